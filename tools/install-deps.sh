@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the build needs when it is missing (Debian packages, as root).
+set -euo pipefail
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+[ -f /usr/include/png.h ] || need+=(libpng-dev)
+[ -d /usr/include/gtest ] || need+=(libgtest-dev)
+[ -d /usr/include/gmock ] || need+=(libgmock-dev)
+
+[ ${#need[@]} -eq 0 ] && exit 0
+echo "installing: ${need[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
