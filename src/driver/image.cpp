@@ -1,0 +1,89 @@
+#include "driver/image.h"
+
+#include "driver/operation_table.h"
+
+namespace vidi {
+namespace {
+
+constexpr uint8_t kRetfImm16 = 0xCA;
+constexpr uint8_t kNearJump = 0xE9;
+
+static_assert(kSignOnBannerOffset + kSignOnBanner.size() <= kOperationTableOffset);
+static_assert(kOperationTableOffset + 2 * kSlotCount <= kDriverEntryOffset);
+static_assert(OperationEntryOffset(kSlotCount - 1) + 16 <= kCodeBytes);
+static_assert(kVersionTextOffset + kVersionText.size() + 1 <= kDataBytes);
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutText(std::vector<uint8_t>& b, size_t at, std::string_view text) {
+  for (char c : text) b[at++] = static_cast<uint8_t>(c);
+}
+
+void PutRetf(std::vector<uint8_t>& b, uint16_t at, uint16_t bytes) {
+  b[at] = kRetfImm16;
+  Put16(b, at + 1, bytes);
+}
+
+// RETF bytes: pop the return address, then the argument bytes.
+void ReturnFar(Driver& d, Registers& regs, uint16_t bytes) {
+  const HostMemory& m = d.io.memory;
+  regs.ip = m.Read16(FarPtr{regs.ss, regs.sp});
+  regs.cs = m.Read16(FarPtr{regs.ss, static_cast<uint16_t>(regs.sp + 2)});
+  regs.sp = static_cast<uint16_t>(regs.sp + 4 + bytes);
+}
+
+constexpr Entry kDriverEntry = EntryOf<&DriverEntry>();
+static_assert(2 * kDriverEntry.words == 4);
+
+}  // namespace
+
+DriverImage BuildDriverImage() {
+  DriverImage image;
+  std::vector<uint8_t>& b = image.bytes;
+  b.assign(kImageBytes, 0);
+
+  b[kEntryJumpOffset] = kNearJump;
+  Put16(b, kEntryJumpOffset + 1, kDriverEntryOffset - (kEntryJumpOffset + 3));
+
+  Put16(b, kDescriptionPointerOffset, kDescriptionTextOffset);
+  Put16(b, kDescriptionPointerOffset + 2, kCodeParagraphs);  // data part, relative to the image
+  image.relocations.push_back(kDescriptionPointerOffset + 2);
+
+  PutText(b, kSignOnBannerOffset, kSignOnBanner);
+
+  PutRetf(b, kDriverEntryOffset, 4);
+  for (const Operation& op : Operations()) {
+    Put16(b, kOperationTableOffset + 2 * op.slot, OperationEntryOffset(op.slot));
+    PutRetf(b, OperationEntryOffset(op.slot), op.bytes);
+  }
+
+  PutText(b, kCodeBytes + kDescriptionTextOffset, kDescriptionText);  // NUL follows
+  PutText(b, kCodeBytes + kVersionTextOffset, kVersionText);
+  return image;
+}
+
+int SlotAtOffset(uint16_t offset) {
+  if (offset < OperationEntryOffset(0) || (offset - OperationEntryOffset(0)) % 16 != 0) return -1;
+  int slot = (offset - OperationEntryOffset(0)) / 16;
+  return slot < kSlotCount ? slot : -1;
+}
+
+CallOutcome ExecuteFarCall(Driver& d, Registers& regs) {
+  d.codeSegment = regs.cs;
+  if (regs.ip == kEntryJumpOffset || regs.ip == kDriverEntryOffset) {
+    kDriverEntry.call(d, regs);
+    ReturnFar(d, regs, 4);
+    return CallOutcome::Done;
+  }
+  int slot = SlotAtOffset(regs.ip);
+  if (slot < 0) return CallOutcome::NoCode;
+  const Operation& op = Operations()[slot];
+  if (op.Built()) op.entry.call(d, regs);
+  ReturnFar(d, regs, op.bytes);
+  return op.Built() ? CallOutcome::Done : CallOutcome::NotBuilt;
+}
+
+}  // namespace vidi
