@@ -1,0 +1,34 @@
+#include "controller/link.h"
+
+#include "controller/commands.h"
+
+namespace vidi {
+
+namespace {
+constexpr uint8_t kResetByte = 1;
+}  // namespace
+
+// Both waits are unbounded: the controller is the only one who can end them.
+void SendWord(Driver& d, uint16_t w) {
+  PortIo& ports = d.io.ports;
+  while ((ports.In(kControlPort) & kStatusAcceptsWord) == 0) {
+  }
+  ports.Out(kDataPortLow, static_cast<uint8_t>(w));
+  ports.Out(kDataPortHigh, static_cast<uint8_t>(w >> 8));
+}
+
+uint16_t ReceiveWord(Driver& d) {
+  PortIo& ports = d.io.ports;
+  while ((ports.In(kControlPort) & kStatusNoWordWaiting) != 0) {
+  }
+  const uint8_t low = ports.In(kDataPortLow);
+  const uint8_t high = ports.In(kDataPortHigh);
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+void ResetSequence(Driver& d) {
+  d.io.ports.Out(kControlPort, kResetByte);
+  SendWord(d, kCommandInit);
+}
+
+}  // namespace vidi

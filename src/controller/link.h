@@ -1,0 +1,21 @@
+// The port protocol of the VIDI controller: 16-bit words over two byte-wide data
+// ports, paced by the status byte of the control port. Holds no state.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/driver.h"
+
+namespace vidi {
+
+// Waits until the controller accepts a word, then writes its low byte to the low
+// data port and its high byte to the high data port, back to back.
+void SendWord(Driver& d, uint16_t w);
+
+// Waits until a word is waiting, then reads its low and its high byte.
+uint16_t ReceiveWord(Driver& d);
+
+// Resets the controller: the byte 1 to the control port, then command 0.
+void ResetSequence(Driver& d);
+
+}  // namespace vidi
