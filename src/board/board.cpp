@@ -1,0 +1,332 @@
+#include "board/board.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace vidi {
+
+namespace {
+
+constexpr int kNoSuchCommand = -1;
+
+// Operand words each known command takes after its command word (block pixel
+// words not included); kNoSuchCommand for words the board does not know.
+int OperandWords(uint16_t word) {
+  switch (word) {
+    case kBoardInit: return 0;
+    case kBoardPoint: return 2;
+    case kBoardLine:
+    case kBoardRectangle:
+    case kBoardReadBlock:
+    case kBoardWriteBlock: return 4;
+    case kBoardColour:
+    case kBoardWriteMode:
+    case kBoardSolidLines: return 1;
+    case kBoardLinePattern: return 16;
+    default: return kNoSuchCommand;
+  }
+}
+
+int32_t Signed(uint16_t word) { return static_cast<int16_t>(word); }
+
+bool Inside(int32_t x, int32_t row) {
+  return x >= 0 && x < kBoardSize && row >= 0 && row < kBoardSize;
+}
+
+// Floor of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+}  // namespace
+
+Board::Board() : pixels_(static_cast<size_t>(kBoardSize) * kBoardSize, 0) { ResetRegisters(); }
+
+void Board::ResetRegisters() {
+  colour_ = 15;
+  mode_ = 0;
+  pattern_.fill(0xFFFF);
+}
+
+// ---- picture ---------------------------------------------------------------
+
+uint8_t Board::PixelAtRow(int x, int row) const {
+  if (!Inside(x, row)) return 0;
+  return pixels_[static_cast<size_t>(row) * kBoardSize + x];
+}
+
+uint8_t Board::ScreenPixel(int x, int y) const { return PixelAtRow(x, kBoardSize - 1 - y); }
+
+void Board::SetPixelAtRow(int x, int row, uint8_t value) {
+  if (!Inside(x, row)) return;
+  pixels_[static_cast<size_t>(row) * kBoardSize + x] = value & 0x0F;
+}
+
+void Board::SetScreenPixel(int x, int y, uint8_t value) {
+  SetPixelAtRow(x, kBoardSize - 1 - y, value);
+}
+
+void Board::Clear() { std::fill(pixels_.begin(), pixels_.end(), uint8_t{0}); }
+
+void Board::Plot(int32_t x, int32_t row, uint8_t value) {
+  if (!Inside(x, row)) return;
+  uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
+  p = XorMode() ? static_cast<uint8_t>(p ^ value) : value;
+  ++counters_.pixelsWritten;
+}
+
+// The pixel with major coordinate a + k * step gets the minor coordinate nearest
+// to the exact line, halves rounded up: floor(minorA + dMinor * k / L + 1/2).
+// That value depends only on the exact point, not on which end the line starts
+// from, so A->B and B->A set the same pixels; k = 0 and k = L give the ends.
+void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
+  const int32_t dx = x2 - x1;
+  const int32_t dr = r2 - r1;
+  const bool xMajor = std::abs(dx) >= std::abs(dr);
+  const int64_t length = std::max(std::abs(dx), std::abs(dr));
+  const int32_t majorA = xMajor ? x1 : r1;
+  const int32_t minorA = xMajor ? r1 : x1;
+  const int32_t majorStep = (xMajor ? dx : dr) < 0 ? -1 : 1;
+  const int64_t dMinor = xMajor ? dr : dx;
+  for (int64_t k = 0; k <= length; ++k) {
+    const uint16_t patternWord = pattern_[static_cast<size_t>((k / 16) % 16)];
+    if (((patternWord >> (15 - k % 16)) & 1) == 0) continue;
+    const int32_t major = majorA + majorStep * static_cast<int32_t>(k);
+    const int32_t minor =
+        length == 0 ? minorA
+                    : static_cast<int32_t>(FloorDiv(2 * minorA * length + 2 * dMinor * k + length,
+                                                    2 * length));
+    if (xMajor) {
+      Plot(major, minor, colour_);
+    } else {
+      Plot(minor, major, colour_);
+    }
+  }
+}
+
+void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
+  const int32_t xLo = std::max(std::min(x1, x2), 0);
+  const int32_t xHi = std::min(std::max(x1, x2), kBoardSize - 1);
+  const int32_t rLo = std::max(std::min(r1, r2), 0);
+  const int32_t rHi = std::min(std::max(r1, r2), kBoardSize - 1);
+  for (int32_t row = rLo; row <= rHi; ++row) {
+    for (int32_t x = xLo; x <= xHi; ++x) Plot(x, row, colour_);
+  }
+}
+
+Board::Block Board::MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
+  Block b;
+  b.xLo = std::min(x1, x2);
+  b.r1 = r1;
+  b.rowStep = r2 < r1 ? -1 : 1;
+  b.width = static_cast<uint64_t>(std::abs(x2 - x1)) + 1;
+  const uint64_t height = static_cast<uint64_t>(std::abs(r2 - r1)) + 1;
+  b.count = b.width * height;
+  b.next = 0;
+  return b;
+}
+
+// ---- ports -----------------------------------------------------------------
+
+uint8_t Board::Status() {
+  if (stalled_) return kStatusNoWordWaiting;
+  uint8_t status = 0;
+  if (acceptWait_ == 0) {
+    status |= kStatusAcceptsWord;
+  } else {
+    --acceptWait_;
+  }
+  if (phase_ != Phase::BlockOut) {
+    status |= kStatusNoWordWaiting;
+  } else if (offerWait_ > 0) {
+    --offerWait_;
+    status |= kStatusNoWordWaiting;
+  }
+  return status;
+}
+
+uint8_t Board::In(uint16_t port) {
+  switch (port) {
+    case kControlPort:
+      return Status();
+    case kDataPortLow:
+      if (stalled_ || phase_ != Phase::BlockOut) return kNothingToRead;
+      return static_cast<uint8_t>(CurrentReadWord() & 0xFF);
+    case kDataPortHigh: {
+      if (stalled_ || phase_ != Phase::BlockOut) {
+        ++counters_.readsNotOffered;
+        return kNothingToRead;
+      }
+      if (offerWait_ > 0) ++counters_.readsNotOffered;
+      const uint8_t high = static_cast<uint8_t>(CurrentReadWord() >> 8);
+      ConsumeReadWord();
+      return high;
+    }
+    default:
+      ++counters_.strayPortAccesses;
+      return kNothingToRead;
+  }
+}
+
+void Board::Out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case kDataPortLow:
+      lowLatch_ = value;
+      return;
+    case kDataPortHigh: {
+      if (stalled_) {
+        ++counters_.wordsDroppedStalled;
+        return;
+      }
+      if (acceptWait_ > 0) ++counters_.writesWhileBusy;
+      acceptWait_ = busyPolls_;
+      ReceiveWord(static_cast<uint16_t>((value << 8) | lowLatch_));
+      return;
+    }
+    case kControlPort:
+      if (value != kResetByte) {
+        ++counters_.ignoredControlWrites;
+        return;
+      }
+      ++counters_.resets;
+      counters_.readWordsAbandoned += PendingReadWords();
+      DropCommand();
+      lowLatch_ = 0;
+      acceptWait_ = busyPolls_;
+      return;
+    default:
+      ++counters_.strayPortAccesses;
+      return;
+  }
+}
+
+void Board::SetBusyPolls(uint32_t n) {
+  busyPolls_ = n;
+  acceptWait_ = n;
+  offerWait_ = n;
+}
+
+void Board::SetStalled(bool stalled) { stalled_ = stalled; }
+
+void Board::SetCommandObserver(std::function<void(const std::vector<uint16_t>&)> observer) {
+  observer_ = std::move(observer);
+}
+
+bool Board::DecoderIdle() const { return phase_ == Phase::Idle; }
+
+uint64_t Board::PendingReadWords() const {
+  return phase_ == Phase::BlockOut ? block_.count - block_.next : 0;
+}
+
+// ---- command decoder -------------------------------------------------------
+
+void Board::ReceiveWord(uint16_t word) {
+  ++counters_.wordsReceived;
+  if (phase_ == Phase::BlockOut) {
+    // The host moved on before reading the whole block: the rest is dropped and
+    // the word starts a new command.
+    counters_.readWordsAbandoned += PendingReadWords();
+    DropCommand();
+  }
+  switch (phase_) {
+    case Phase::Idle:
+      StartCommand(word);
+      return;
+    case Phase::Operands:
+      command_.push_back(word);
+      if (command_.size() == operandsWanted_ + 1) Execute();
+      return;
+    case Phase::BlockIn:
+      command_.push_back(word);
+      Plot(block_.X(block_.next), block_.Row(block_.next), static_cast<uint8_t>(word & 0x0F));
+      if (++block_.next == block_.count) Complete();
+      return;
+    case Phase::BlockOut:
+      return;  // not reached: handled above
+  }
+}
+
+void Board::StartCommand(uint16_t word) {
+  if (word < kCommandKinds) ++counters_.commands[word];
+  const int operands = OperandWords(word);
+  command_.assign(1, word);
+  if (operands == kNoSuchCommand) {
+    ++counters_.unknownCommands;
+    Complete();
+    return;
+  }
+  operandsWanted_ = static_cast<size_t>(operands);
+  if (operands == 0) {
+    Execute();
+  } else {
+    phase_ = Phase::Operands;
+  }
+}
+
+void Board::Execute() {
+  const std::vector<uint16_t>& c = command_;
+  switch (c[0]) {
+    case kBoardInit:
+      ResetRegisters();
+      break;
+    case kBoardPoint:
+      Plot(Signed(c[1]), Signed(c[2]), colour_);
+      break;
+    case kBoardLine:
+      DrawLine(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
+      break;
+    case kBoardRectangle:
+      FillRectangle(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
+      break;
+    case kBoardColour:
+      colour_ = static_cast<uint8_t>(c[1] & 0x0F);
+      break;
+    case kBoardWriteMode:
+      mode_ = c[1];
+      break;
+    case kBoardSolidLines:
+      pattern_.fill(0xFFFF);
+      break;
+    case kBoardLinePattern:
+      std::copy(c.begin() + 1, c.end(), pattern_.begin());
+      break;
+    case kBoardReadBlock:
+      block_ = MakeBlock(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
+      offerWait_ = busyPolls_;
+      phase_ = Phase::BlockOut;
+      return;
+    case kBoardWriteBlock:
+      block_ = MakeBlock(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
+      phase_ = Phase::BlockIn;
+      return;
+  }
+  Complete();
+}
+
+void Board::Complete() {
+  phase_ = Phase::Idle;
+  std::vector<uint16_t> done = std::move(command_);
+  command_.clear();
+  if (observer_) observer_(done);
+}
+
+void Board::DropCommand() {
+  phase_ = Phase::Idle;
+  command_.clear();
+}
+
+uint16_t Board::CurrentReadWord() const {
+  return PixelAtRow(block_.X(block_.next), block_.Row(block_.next));
+}
+
+void Board::ConsumeReadWord() {
+  command_.push_back(CurrentReadWord());
+  ++counters_.wordsDelivered;
+  offerWait_ = busyPolls_;
+  if (++block_.next == block_.count) Complete();
+}
+
+}  // namespace vidi

@@ -1,0 +1,140 @@
+// The emulated VIDI controller board: the device on the far side of the three
+// ports. It holds a 1024 x 1024 picture of 4-bit pixels, decodes the 16-bit
+// command words the driver sends and delivers the words of pixel-block reads.
+//
+// Rows are controller rows: row 0 is the bottom line of the screen, screen line
+// y shows controller row 1023 - y. Any stream of port accesses is safe: drawing
+// is clipped to the picture, unknown commands are counted and skipped, and
+// blocks of any size are handled one word at a time without buffering.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/ports.h"
+
+namespace vidi {
+
+constexpr int kBoardSize = 1024;
+
+// Command words the board decodes.
+enum BoardCommand : uint16_t {
+  kBoardInit = 0,
+  kBoardPoint = 3,
+  kBoardLine = 4,
+  kBoardRectangle = 7,
+  kBoardColour = 12,
+  kBoardWriteMode = 14,
+  kBoardReadBlock = 17,
+  kBoardWriteBlock = 18,
+  kBoardSolidLines = 28,
+  kBoardLinePattern = 29,
+};
+
+constexpr uint8_t kResetByte = 1;          // written to the control port: decoder back to idle
+constexpr uint8_t kNothingToRead = 0xFF;   // data port reads when no word waits
+constexpr int kCommandKinds = 32;          // command words counted one by one
+
+struct BoardCounters {
+  uint64_t wordsReceived = 0;    // words completed by a write of the high data port
+  uint64_t wordsDelivered = 0;   // read words consumed by a read of the high data port
+  std::array<uint64_t, kCommandKinds> commands{};  // command words 0..31 seen by the decoder
+  uint64_t unknownCommands = 0;  // command words the board does not know (any value)
+  uint64_t pixelsWritten = 0;    // pixels drawn inside the picture
+  uint64_t resets = 0;           // reset bytes written to the control port
+  uint64_t ignoredControlWrites = 0;  // control port writes other than the reset byte
+  uint64_t strayPortAccesses = 0;     // reads/writes of ports other than the three
+  // Protocol slips, all tolerated:
+  uint64_t writesWhileBusy = 0;        // word completed while the status said "not accepting"
+  uint64_t readsNotOffered = 0;        // high data port read while the status said "nothing waiting"
+  uint64_t wordsDroppedStalled = 0;    // words written while stalled; they are lost
+  uint64_t readWordsAbandoned = 0;     // pending read words discarded by a new word or a reset
+};
+
+class Board : public PortIo {
+ public:
+  Board();
+
+  // PortIo
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+
+  // Picture access. Positions outside the picture read 0 and are not written.
+  uint8_t PixelAtRow(int x, int row) const;
+  uint8_t ScreenPixel(int x, int y) const;
+  void SetPixelAtRow(int x, int row, uint8_t value);
+  void SetScreenPixel(int x, int y, uint8_t value);
+  void Clear();
+
+  // Drawing registers as the commands left them.
+  uint8_t Colour() const { return colour_; }
+  uint16_t WriteMode() const { return mode_; }
+  bool XorMode() const { return mode_ == 3; }
+  const std::array<uint16_t, 16>& LinePattern() const { return pattern_; }
+
+  // Test hooks.
+  void SetBusyPolls(uint32_t n);
+  void SetStalled(bool stalled);
+
+  // Observation.
+  const BoardCounters& Counters() const { return counters_; }
+  void ResetCounters() { counters_ = BoardCounters{}; }
+  void SetCommandObserver(std::function<void(const std::vector<uint16_t>&)> observer);
+  bool DecoderIdle() const;
+  std::vector<uint16_t> PartialCommand() const { return command_; }
+  // Read words of the current block not yet consumed (up to 65536 * 65536).
+  uint64_t PendingReadWords() const;
+
+ private:
+  // A pixel block: columns xLo..xHi, rows r1 stepping toward r2.
+  struct Block {
+    int32_t xLo = 0;
+    int32_t r1 = 0;
+    int32_t rowStep = 1;
+    uint64_t width = 1;
+    uint64_t count = 0;
+    uint64_t next = 0;  // index of the next pixel word
+    int32_t X(uint64_t i) const { return xLo + static_cast<int32_t>(i % width); }
+    int32_t Row(uint64_t i) const { return r1 + rowStep * static_cast<int32_t>(i / width); }
+  };
+
+  enum class Phase { Idle, Operands, BlockIn, BlockOut };
+
+  uint8_t Status();
+  void ReceiveWord(uint16_t word);
+  void StartCommand(uint16_t word);
+  void Execute();
+  void Complete();
+  void DropCommand();
+  uint16_t CurrentReadWord() const;
+  void ConsumeReadWord();
+
+  void Plot(int32_t x, int32_t row, uint8_t value);
+  void DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
+  void FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
+  static Block MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
+  void ResetRegisters();
+
+  std::vector<uint8_t> pixels_;  // pixels_[row * 1024 + x]
+  uint8_t colour_ = 15;
+  uint16_t mode_ = 0;
+  std::array<uint16_t, 16> pattern_{};
+
+  uint8_t lowLatch_ = 0;
+  uint32_t busyPolls_ = 0;
+  uint32_t acceptWait_ = 0;  // status polls left before the next word is accepted
+  uint32_t offerWait_ = 0;   // status polls left before the waiting word shows
+  bool stalled_ = false;
+
+  Phase phase_ = Phase::Idle;
+  size_t operandsWanted_ = 0;  // words the command takes before it runs
+  std::vector<uint16_t> command_;  // command word, operands, block pixel words so far
+  Block block_;
+
+  BoardCounters counters_;
+  std::function<void(const std::vector<uint16_t>&)> observer_;
+};
+
+}  // namespace vidi
