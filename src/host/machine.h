@@ -1,0 +1,75 @@
+// The emulated machine: host memory, the DOS arena and console, the VIDI board on
+// its three ports, and the host program that loads the driver and far-calls it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "board/board.h"
+#include "driver/driver.h"
+#include "driver/image.h"
+#include "platform/emulated/emulated_dos.h"
+#include "platform/emulated/port_tap.h"
+
+namespace vidi {
+
+// Where the host program keeps things inside its own DOS block.
+constexpr uint16_t kHostProgramParagraphs = 0x1000;  // 64 KiB: PSP, records, data, stack
+constexpr uint16_t kHostBlockOffset = 0x0100;        // the HostBlock of the handshake
+constexpr uint16_t kHostOutputOffset = 0x0200;       // words and records the driver writes
+constexpr uint16_t kHostOutputBytes = 0x0100;
+constexpr uint16_t kHostDataOffset = 0x0400;         // strings, dot lists, bitmaps
+constexpr uint16_t kHostDataBytes = 0x8000;
+constexpr uint16_t kHostStackTop = 0xFFF0;
+constexpr uint16_t kHostReturnOffset = 0x1234;       // where the host's far calls return to
+constexpr uint16_t kLoadBlockParagraphs = 0x0800;    // the block the driver image is loaded into
+
+struct FarCallResult {
+  CallOutcome outcome = CallOutcome::Done;
+  Registers regs;
+  int stackMoved = 0;       // bytes SP moved from the call to the return
+  bool returnedHome = true; // CS:IP after the return is the host's return address
+};
+
+class Machine {
+ public:
+  Machine();
+
+  HostMemory& memory() { return memory_; }
+  EmulatedDos& dos() { return dos_; }
+  Board& board() { return board_; }
+  PortTap& ports() { return ports_; }
+  Driver& driver() { return *driver_; }
+
+  uint16_t hostSegment() const { return hostSegment_; }
+  uint16_t imageSegment() const { return imageSegment_; }
+  FarPtr hostBlock() const { return FarPtr{hostSegment_, kHostBlockOffset}; }
+
+  // Loads the driver image into a fresh DOS block, relocated, and creates a
+  // freshly loaded driver for it. Done once by the constructor.
+  void LoadDriver();
+
+  // Pushes `words` (first one first) on the host's stack and far-calls `target`.
+  // Every byte the driver writes during the call is logged in `writes`.
+  FarCallResult FarCall(FarPtr target, std::span<const uint16_t> words, std::vector<uint32_t>* writes = nullptr);
+
+  // The handshake: writes `magic` into the HostBlock and far-calls image offset 0.
+  FarCallResult Handshake(uint16_t magic, std::vector<uint32_t>* writes = nullptr);
+
+  // The address of operation `slot`, as the host finds it: code segment of the
+  // table the handshake handed out, and the table's entry.
+  FarPtr OperationAddress(int slot) const;
+
+ private:
+  HostMemory memory_;
+  EmulatedDos dos_;
+  Board board_;
+  PortTap ports_;
+  uint16_t hostSegment_ = 0;
+  uint16_t imageSegment_ = 0;
+  std::unique_ptr<Driver> driver_;
+};
+
+}  // namespace vidi

@@ -1,0 +1,21 @@
+// PNG screenshots of the board's picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "board/board.h"
+
+namespace vidi {
+
+// The 16 screen colours as RGB. Colour value bits: 1 red, 2 green, 4 blue,
+// 8 intensity; a component is 0xAA when its bit is set, plus 0x55 with intensity.
+std::array<std::array<uint8_t, 3>, 16> ScreenPalette();
+
+// Writes the picture as a 1024 x 1024 palette PNG, screen line 0 (controller
+// row 1023) at the top. On failure returns false and, if error is not null,
+// says why.
+bool WriteScreenPng(const Board& board, const std::string& path, std::string* error);
+
+}  // namespace vidi

@@ -1,0 +1,129 @@
+#include "host/screenshot.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vidi {
+namespace {
+
+constexpr uint32_t kSide = 1024;
+
+struct DecodedPng {
+  bool ok = false;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int colourType = -1;
+  int paletteEntries = 0;
+  std::array<std::array<uint8_t, 3>, 256> palette{};
+  std::vector<uint8_t> indices = std::vector<uint8_t>(size_t{kSide} * kSide);  // rows top first
+};
+
+// Reads a 1024 x 1024 palette PNG with the plain libpng interface. The vectors
+// are sized before setjmp and only their contents change after it.
+DecodedPng DecodePng(const std::string& path) {
+  DecodedPng out;
+  std::vector<png_bytep> rows(kSide);
+  for (uint32_t y = 0; y < kSide; ++y) rows[y] = out.indices.data() + size_t{y} * kSide;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return DecodedPng{};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return DecodedPng{};
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  out.colourType = png_get_color_type(png, info);
+  png_colorp plte = nullptr;
+  int entries = 0;
+  if (png_get_PLTE(png, info, &plte, &entries) != 0) {
+    out.paletteEntries = entries;
+    for (int i = 0; i < entries && i < 256; ++i) out.palette[i] = {plte[i].red, plte[i].green, plte[i].blue};
+  }
+  png_set_packing(png);  // 1, 2 or 4-bit indices become one byte each
+  png_read_update_info(png, info);
+  if (out.width == kSide && out.height == kSide && png_get_rowbytes(png, info) == kSide) {
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    out.ok = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return out;
+}
+
+std::string TempPath(const std::string& name) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return (std::filesystem::temp_directory_path() /
+          (std::string("vidi_") + test->name() + "_" + std::to_string(::getpid()) + "_" + name))
+      .string();
+}
+
+TEST(ScreenPaletteTest, BitsAreRedGreenBlueAndIntensity) {
+  using Rgb = std::array<uint8_t, 3>;
+  struct Case { int colour; Rgb rgb; };
+  const Case cases[] = {
+      {0, {0x00, 0x00, 0x00}},  {1, {0xAA, 0x00, 0x00}},  {2, {0x00, 0xAA, 0x00}},
+      {4, {0x00, 0x00, 0xAA}},  {7, {0xAA, 0xAA, 0xAA}},  {8, {0x55, 0x55, 0x55}},
+      {9, {0xFF, 0x55, 0x55}},  {11, {0xFF, 0xFF, 0x55}}, {12, {0x55, 0x55, 0xFF}},
+      {15, {0xFF, 0xFF, 0xFF}},
+  };
+  const auto palette = ScreenPalette();
+  for (const Case& c : cases) EXPECT_EQ(palette[c.colour], c.rgb) << "colour " << c.colour;
+}
+
+TEST(ScreenshotTest, WritesTheScreenTopRowFirstWithThePalette) {
+  Board board;
+  board.SetScreenPixel(0, 0, 9);         // top left
+  board.SetPixelAtRow(5, 0, 11);         // controller row 0 is the bottom screen line
+  board.SetScreenPixel(1023, 512, 15);
+  board.SetScreenPixel(1, 0, 7);
+  const std::string path = TempPath("shot.png");
+  std::string error;
+  ASSERT_TRUE(WriteScreenPng(board, path, &error)) << error;
+
+  const DecodedPng png = DecodePng(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 1024u);
+  EXPECT_EQ(png.height, 1024u);
+  EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+  const auto palette = ScreenPalette();
+  ASSERT_EQ(png.paletteEntries, 16);
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(png.palette[c], palette[c]) << "entry " << c;
+
+  auto at = [&](int x, int y) { return png.indices[static_cast<size_t>(y) * kSide + x]; };
+  EXPECT_EQ(at(0, 0), 9);
+  EXPECT_EQ(at(1, 0), 7);
+  EXPECT_EQ(at(5, 1023), 11);
+  EXPECT_EQ(at(1023, 512), 15);
+  EXPECT_EQ(at(5, 0), 0);
+  EXPECT_EQ(at(0, 1023), 0);
+  size_t lit = 0;
+  for (uint8_t v : png.indices) lit += v != 0;
+  EXPECT_EQ(lit, 4u);
+}
+
+TEST(ScreenshotTest, UnwritablePathFailsWithAMessage) {
+  Board board;
+  const std::string path = TempPath("no_such_dir") + "/shot.png";
+  std::string error;
+  EXPECT_FALSE(WriteScreenPng(board, path, &error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(WriteScreenPng(board, path, nullptr));  // no message wanted: still safe
+}
+
+}  // namespace
+}  // namespace vidi

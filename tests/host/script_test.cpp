@@ -1,0 +1,359 @@
+#include "host/script.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace vidi {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+std::string Dump(const std::vector<ScriptError>& errors) {
+  std::string out;
+  for (const ScriptError& e : errors) out += FormatError("s", e) + "\n";
+  return out;
+}
+
+// Parses a script that must be free of errors and hold exactly one call.
+ScriptCall OnlyCall(std::string_view source) {
+  Script script = ParseScript(source);
+  EXPECT_THAT(script.errors, IsEmpty()) << Dump(script.errors);
+  EXPECT_EQ(script.calls.size(), 1u) << source;
+  return script.calls.empty() ? ScriptCall{} : script.calls[0];
+}
+
+Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+TEST(ScriptNumbers, AcceptedForms) {
+  struct Case { const char* text; uint16_t word; };
+  const Case cases[] = {
+      {"0", 0},           {"65535", 0xFFFF},   {"-32768", 0x8000}, {"-1", 0xFFFF},
+      {"0x10", 0x10},     {"-0x10", 0xFFF0},   {"0XfF", 0xFF},     {"0xFFFF", 0xFFFF},
+      {"-0x8000", 0x8000}, {"007", 7},         {"-0", 0},
+  };
+  for (const Case& c : cases) {
+    ScriptCall call = OnlyCall(std::string("SetZoom ") + c.text);
+    ASSERT_EQ(call.args.size(), 1u);
+    EXPECT_EQ(call.args[0].kind, Arg::Unsigned);
+    EXPECT_EQ(call.args[0].word, c.word) << c.text;
+  }
+}
+
+TEST(ScriptNumbers, RejectedForms) {
+  struct Case { const char* text; const char* message; };
+  const Case cases[] = {
+      {"65536", "number '65536' is out of the 16-bit range (-32768 to 65535)"},
+      {"-32769", "number '-32769' is out of the 16-bit range (-32768 to 65535)"},
+      {"0x10000", "number '0x10000' is out of the 16-bit range (-32768 to 65535)"},
+      {"-0x8001", "number '-0x8001' is out of the 16-bit range (-32768 to 65535)"},
+      {"99999999999999999999999", "number '99999999999999999999999' is out of the 16-bit range (-32768 to 65535)"},
+      {"1a", "bad number '1a'"},
+      {"0x", "bad number '0x'"},
+      {"-", "bad number '-'"},
+      {"+5", "bad number '+5'"},
+      {"1.5", "bad number '1.5'"},
+      {"0xG", "bad number '0xG'"},
+      {"--1", "bad number '--1'"},
+  };
+  for (const Case& c : cases) {
+    Script script = ParseScript(std::string("SetZoom ") + c.text);
+    EXPECT_THAT(script.calls, IsEmpty());
+    ASSERT_EQ(script.errors.size(), 1u) << c.text << "\n" << Dump(script.errors);
+    EXPECT_EQ(script.errors[0].column, 9);
+    EXPECT_EQ(script.errors[0].message, c.message);
+  }
+}
+
+// A quoted string gets the count byte or terminator its argument kind needs;
+// raw bytes go to memory exactly as written.
+TEST(ScriptPointerData, PerKind) {
+  struct Case { const char* source; int arg; Arg kind; Bytes data; };
+  const Case cases[] = {
+      {"BoardText 10 \"hi\" 0 0", 1, Arg::Text, {'h', 'i', 0}},
+      {"BoardText 10 \"\" 0 0", 1, Arg::Text, {0}},
+      {"BoardText 10 x\"68 69\" 0 0", 1, Arg::Text, {'h', 'i'}},
+      {"BoardLabel \"hi\" 1 2", 0, Arg::CountedText, {2, 'h', 'i'}},
+      {"BoardLabel \"\" 1 2", 0, Arg::CountedText, {0}},
+      {"BoardLabel x\"05 41\" 1 2", 0, Arg::CountedText, {5, 'A'}},
+      {"PutBitmap \"AB\" 1 2 0 0 7 0 0", 0, Arg::Bitmap, {'A', 'B'}},
+      {"PutBitmap x\"81 18\" 1 2 0 0 7 0 0", 0, Arg::Bitmap, {0x81, 0x18}},
+      {"PutBitmap x\"8118ff\" 1 3 0 0 7 0 0", 0, Arg::Bitmap, {0x81, 0x18, 0xFF}},
+      {"PutBitmap x\"\" 0 0 0 0 0 0 0", 0, Arg::Bitmap, {}},
+      {"DrawDots 1 \"ab\"", 1, Arg::DotList, {'a', 'b'}},
+      {"DrawDots 1 x\"0A 00\t0B 00\"", 1, Arg::DotList, {10, 0, 11, 0}},
+      {R"(BoardText 1 "\"\\\x00\xfF\x41z" 0 0)", 1, Arg::Text, {'"', '\\', 0, 0xFF, 'A', 'z', 0}},
+      {"BoardText 1 \"caf\xC3\xA9\" 0 0", 1, Arg::Text, {'c', 'a', 'f', 0xC3, 0xA9, 0}},
+  };
+  for (const Case& c : cases) {
+    ScriptCall call = OnlyCall(c.source);
+    ASSERT_LT(c.arg, static_cast<int>(call.args.size())) << c.source;
+    EXPECT_EQ(call.args[c.arg].kind, c.kind) << c.source;
+    EXPECT_EQ(call.args[c.arg].data, c.data) << c.source;
+  }
+}
+
+TEST(ScriptPointerData, CountedStringLimit) {
+  std::string ok(255, 'a');
+  ScriptCall call = OnlyCall("BoardLabel \"" + ok + "\" 0 0");
+  ASSERT_EQ(call.args[0].data.size(), 256u);
+  EXPECT_EQ(call.args[0].data[0], 255);
+
+  Script script = ParseScript("BoardLabel \"" + ok + "a\" 0 0");
+  ASSERT_EQ(script.errors.size(), 1u) << Dump(script.errors);
+  EXPECT_EQ(script.errors[0].column, 12);
+  EXPECT_EQ(script.errors[0].message, "counted string is too long (256 characters; at most 255)");
+  // Raw bytes are taken as written, whatever their length.
+  EXPECT_THAT(ParseScript("BoardLabel x\"" + std::string(600, 'f') + "\" 0 0").errors, IsEmpty());
+}
+
+TEST(ScriptPointerData, CallDataLimitCountsAddedBytes) {
+  // 32767 characters plus the terminator fit exactly; one more does not.
+  ScriptCall call = OnlyCall("BoardText 1 \"" + std::string(32767, 'a') + "\" 0 0");
+  EXPECT_EQ(call.args[1].data.size(), 32768u);
+  Script script = ParseScript("BoardText 1 \"" + std::string(32768, 'a') + "\" 0 0");
+  ASSERT_EQ(script.errors.size(), 1u) << Dump(script.errors);
+  EXPECT_EQ(script.errors[0].column, 13);
+  EXPECT_THAT(script.errors[0].message, StartsWith("data for BoardText is too large"));
+
+  std::string pairs;
+  for (int i = 0; i < 8193; ++i) pairs += " (1,2)";
+  script = ParseScript("DrawDots 8193" + pairs);
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_THAT(script.errors[0].message, StartsWith("data for DrawDots is too large"));
+}
+
+TEST(ScriptDotList, PairsBecomeLittleEndianWords) {
+  ScriptCall call = OnlyCall("DrawDots 3 (10,10) (1,0) (0,1)");
+  ASSERT_EQ(call.args.size(), 2u);
+  EXPECT_EQ(call.args[0].word, 3);
+  EXPECT_EQ(call.args[1].kind, Arg::DotList);
+  EXPECT_EQ(call.args[1].data, (Bytes{10, 0, 10, 0, 1, 0, 0, 0, 0, 0, 1, 0}));
+
+  call = OnlyCall("DrawDots 5 ( -1 ,\t0x1234 )");  // the count need not match
+  EXPECT_EQ(call.args[1].data, (Bytes{0xFF, 0xFF, 0x34, 0x12}));
+  EXPECT_EQ(call.text, "DrawDots 5 ( -1 , 0x1234 )");
+
+  call = OnlyCall("DrawDots 0");  // no pairs: an empty list
+  ASSERT_EQ(call.args.size(), 2u);
+  EXPECT_THAT(call.args[1].data, IsEmpty());
+}
+
+TEST(ScriptOutputs, LeftOutButPresentInArgs) {
+  ScriptCall open = OnlyCall("OpenDisplay 1");
+  ASSERT_EQ(open.args.size(), 3u);
+  EXPECT_EQ(open.args[0].kind, Arg::SegmentOut);
+  EXPECT_EQ(open.args[1].kind, Arg::Unsigned);
+  EXPECT_EQ(open.args[1].word, 1);
+  EXPECT_EQ(open.args[2].kind, Arg::ByteOut);
+  EXPECT_THAT(open.args[0].data, IsEmpty());
+
+  ScriptCall extent = OnlyCall("GetScreenExtent");
+  ASSERT_EQ(extent.args.size(), 2u);
+  EXPECT_EQ(extent.args[1].kind, Arg::WordOut);
+
+  ScriptCall raster = OnlyCall("PrepareRasterRows 1000 50");
+  ASSERT_EQ(raster.args.size(), 3u);
+  EXPECT_EQ(raster.args[0].word, 1000);
+  EXPECT_EQ(raster.args[1].word, 50);
+  EXPECT_EQ(raster.args[2].kind, Arg::RasterOut);
+}
+
+// Every operation of the table parses with one written value per non-output argument.
+TEST(ScriptOutputs, EveryTableOperationParses) {
+  for (const Operation& op : Operations()) {
+    std::string line = op.name;
+    for (int i = 0; i < op.ArgCount(); ++i) {
+      Arg kind = op.args[i].kind;
+      if (!IsOutput(kind)) line += IsPointer(kind) ? " x\"01\"" : " 7";
+    }
+    ScriptCall call = OnlyCall(line);
+    EXPECT_EQ(call.op, &op);
+    ASSERT_EQ(static_cast<int>(call.args.size()), op.ArgCount()) << line;
+    for (int i = 0; i < op.ArgCount(); ++i) EXPECT_EQ(call.args[i].kind, op.args[i].kind) << line;
+  }
+}
+
+TEST(ScriptDriverEntry, OneMagicNumber) {
+  ScriptCall call = OnlyCall("DriverEntry 0xA5C3");
+  EXPECT_EQ(call.op, nullptr);
+  ASSERT_EQ(call.args.size(), 1u);
+  EXPECT_EQ(call.args[0].kind, Arg::Unsigned);
+  EXPECT_EQ(call.args[0].word, 0xA5C3);
+  EXPECT_EQ(call.text, "DriverEntry 0xA5C3");
+
+  Script script = ParseScript("DriverEntry");
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.errors[0].message, "DriverEntry takes 1 argument (magic), got 0");
+}
+
+TEST(ScriptLines, CommentsBlankLinesAndFolding) {
+  Script script = ParseScript(
+      "# a whole-line comment\n"
+      "\n"
+      "   \t\r\n"
+      "\tLine  1\t2 3 4   # trailing comment\r\n"
+      "BoardText 5 \"a # b  c\"   0 0#tight comment\n"
+      "PutBitmap   x\"81  18\" 1 2 0 0 7 0 0\n"
+      "CloseDisplay");  // the last line needs no newline
+  ASSERT_THAT(script.errors, IsEmpty()) << Dump(script.errors);
+  ASSERT_EQ(script.calls.size(), 4u);
+  EXPECT_EQ(script.calls[0].line, 4);
+  EXPECT_EQ(script.calls[0].text, "Line 1 2 3 4");
+  EXPECT_EQ(script.calls[0].op, FindOperation("Line"));
+  EXPECT_EQ(script.calls[0].args[3].word, 4);
+  EXPECT_EQ(script.calls[1].line, 5);
+  EXPECT_EQ(script.calls[1].text, "BoardText 5 \"a # b  c\" 0 0");
+  EXPECT_EQ(script.calls[1].args[1].data, ToBytes(std::string_view("a # b  c\0", 9)));
+  EXPECT_EQ(script.calls[2].text, "PutBitmap x\"81  18\" 1 2 0 0 7 0 0");
+  EXPECT_EQ(script.calls[3].line, 7);
+  EXPECT_EQ(script.calls[3].text, "CloseDisplay");
+}
+
+struct ErrorCase {
+  const char* source;
+  int line;
+  int column;
+  const char* message;
+};
+
+TEST(ScriptErrors, LineColumnAndMessage) {
+  const ErrorCase cases[] = {
+      {"line 1 2 3 4", 1, 1, "unknown operation 'line'; did you mean 'Line'?"},
+      {"SetColor 1", 1, 1, "unknown operation 'SetColor'; did you mean 'SetColour'?"},
+      {"  Frobnicate 1", 1, 3, "unknown operation 'Frobnicate'"},
+      {"42 1", 1, 1, "expected an operation name, got '4'"},
+      {"Line 1 2 3", 1, 1, "Line takes 4 arguments (x1 y1 x2 y2), got 3"},
+      {"\n\n  Line 1 2 3 4 5", 3, 16, "Line takes 4 arguments (x1 y1 x2 y2), got 5"},
+      {"CloseDisplay 1", 1, 14, "CloseDisplay takes no arguments, got 1"},
+      {"SetColour", 1, 1, "SetColour takes 1 argument (index), got 0"},
+      {"OpenDisplay 0 1 2", 1, 15,
+       "OpenDisplay takes 1 argument (maxZoom), got 3; leave out the output arguments (bufferSegment status)"},
+      {"DrawDots 1 (1,2) 3", 1, 18, "DrawDots takes 2 arguments (count list), got 3"},
+      {"Line 1 \"a\" 3 4", 1, 8, "Line argument y1 must be a number, got a string"},
+      {"Line 1 2 x\"00\" 4", 1, 10, "Line argument x2 must be a number, got x\"...\" bytes"},
+      {"Line 1 2 3 four", 1, 12, "Line argument y2 must be a number, got 'four'"},
+      {"Line (1,2) 2 3 4", 1, 6, "Line argument x1 must be a number, got a pair (x,y)"},
+      {"BoardText 1 2 3 4", 1, 13, "BoardText argument text must be a string or x\"...\" bytes, got a number"},
+      {"BoardText 1 (1,2) 3 4", 1, 13, "BoardText argument text must be a string or x\"...\" bytes, got a pair (x,y)"},
+      {"DrawDots 1 2", 1, 12, "DrawDots argument list must be (x,y) pairs, x\"...\" bytes or a string, got a number"},
+      {"BoardText 1 \"abc 0 0", 1, 13, "unterminated string"},
+      {"BoardText 1 \"abc\\\" 0 0", 1, 13, "unterminated string"},
+      {"BoardText 1 \"a\\qb\" 0 0", 1, 15, "bad escape '\\q'; use \\\", \\\\ or \\xNN"},
+      {"BoardText 1 \"\\x4g\" 0 0", 1, 14, "bad escape: \\x needs two hex digits"},
+      {"BoardText 1 \"ab\\x4\" 0 0", 1, 16, "bad escape: \\x needs two hex digits"},
+      {"PutBitmap x\"0g\" 1 1 0 0 7 0 0", 1, 14, "bad hex in x\"...\": 'g'"},
+      {"PutBitmap x\"12 3\" 1 1 0 0 7 0 0", 1, 16, "bad hex in x\"...\": unpaired digit"},
+      {"PutBitmap x\"123\" 1 1 0 0 7 0 0", 1, 15, "bad hex in x\"...\": unpaired digit"},
+      {"PutBitmap x\"12", 1, 11, "unterminated x\"...\""},
+      {"SetZoom $", 1, 9, "unexpected character '$'"},
+      {"SetZoom )", 1, 9, "unexpected character ')'"},
+      {"SetZoom \xC3\xA9", 1, 9, "unexpected character byte 0xC3"},
+      {"Line 1,2 3 4", 1, 7, "unexpected character ','; arguments are separated by spaces"},
+      {"BoardText 1 \"a\"0 0", 1, 16, "unexpected character '0'; arguments are separated by spaces"},
+      {"BoardText\"a\"", 1, 10, "unexpected character '\"'; arguments are separated by spaces"},
+      {"DrawDots 1 (1 2)", 1, 15, "malformed pair: expected ',', got '2'"},
+      {"DrawDots 1 (1,2", 1, 12, "malformed pair: missing ')'"},
+      {"DrawDots 1 (1,2 # note)", 1, 12, "malformed pair: missing ')'"},
+      {"DrawDots 1 (,2)", 1, 13, "malformed pair: expected a number, got ','"},
+      {"DrawDots 1 (1,2,3)", 1, 16, "malformed pair: expected ')', got ','"},
+      {"DrawDots 1 (1,99999)", 1, 15, "number '99999' is out of the 16-bit range (-32768 to 65535)"},
+      {"DrawDots 1 (a,1)", 1, 13, "bad number 'a'"},
+      {"Line 1 2\x01 3 4", 1, 9, "binary data (control byte 0x01); a script is text"},
+      {"Line 1 2 3 4 # \x7F", 1, 16, "binary data (control byte 0x7F); a script is text"},
+  };
+  for (const ErrorCase& c : cases) {
+    Script script = ParseScript(c.source);
+    EXPECT_THAT(script.calls, IsEmpty()) << c.source;
+    ASSERT_EQ(script.errors.size(), 1u) << c.source << "\n" << Dump(script.errors);
+    EXPECT_EQ(script.errors[0].line, c.line) << c.source;
+    EXPECT_EQ(script.errors[0].column, c.column) << c.source;
+    EXPECT_EQ(script.errors[0].message, c.message) << c.source;
+  }
+}
+
+TEST(ScriptErrors, AllReportedInOrderAndNoCallsMade) {
+  Script script = ParseScript("Line 1x 2 3 99999\nSetZoom 1\nBogus\n");
+  EXPECT_THAT(script.calls, IsEmpty());  // the good line is not handed out either
+  ASSERT_EQ(script.errors.size(), 3u) << Dump(script.errors);
+  EXPECT_EQ(FormatError("a.vidi", script.errors[0]), "a.vidi:1:6: bad number '1x'");
+  EXPECT_EQ(FormatError("a.vidi", script.errors[1]),
+            "a.vidi:1:13: number '99999' is out of the 16-bit range (-32768 to 65535)");
+  EXPECT_EQ(FormatError("a.vidi", script.errors[2]), "a.vidi:3:1: unknown operation 'Bogus'");
+}
+
+TEST(ScriptErrors, NulByteAndErrorCap) {
+  Script script = ParseScript(std::string("CloseDisplay\nSetZoom \0 1\n", 25));
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.errors[0].line, 2);
+  EXPECT_EQ(script.errors[0].column, 9);
+  EXPECT_EQ(script.errors[0].message, "binary data (control byte 0x00); a script is text");
+
+  std::string many;
+  for (int i = 0; i < 500; ++i) many += "Bogus\n";
+  script = ParseScript(many);
+  ASSERT_EQ(script.errors.size(), kMaxScriptErrors + 1);
+  EXPECT_EQ(script.errors.back().message, "too many errors; giving up");
+  EXPECT_EQ(script.errors.back().line, static_cast<int>(kMaxScriptErrors) + 1);
+
+  script = ParseScript("PutBitmap x\"" + std::string(5000, 'g') + "\" 1 1 0 0 7 0 0");
+  ASSERT_EQ(script.errors.size(), kMaxScriptErrors + 1);  // one line floods no more
+  EXPECT_EQ(script.errors.back().message, "too many errors; giving up");
+}
+
+TEST(ScriptErrors, ScriptSizeLimit) {
+  std::string source = "#" + std::string(kMaxScriptBytes - 1, 'a');
+  EXPECT_THAT(ParseScript(source).errors, IsEmpty());
+  source += "\n";
+  Script script = ParseScript(source);
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.errors[0].line, 1);
+  EXPECT_EQ(script.errors[0].column, 1);
+  EXPECT_EQ(script.errors[0].message, "script is too large (4194305 bytes; at most 4194304)");
+}
+
+TEST(ScriptErrors, HugeTokensAreQuotedShort) {
+  Script script = ParseScript(std::string(100000, 'Q') + " 1");
+  ASSERT_EQ(script.errors.size(), 1u);
+  EXPECT_EQ(script.errors[0].message, "unknown operation '" + std::string(40, 'Q') + "...'");
+}
+
+// Mangled copies of good lines: parsing must stay well-defined, and whatever
+// parses cleanly must still have one argument per table argument.
+TEST(ScriptRobustness, MangledLines) {
+  const std::string seeds[] = {
+      "DrawDots 3 (10,10) (1,0) (0,1)", "BoardText 10 \"a\\x41\\\"\" 0 0", "PutBitmap x\"81 18\" 1 2 0 0 7 0 0",
+      "OpenDisplay 0x10 # c",           "DriverEntry -5",                 "BoardLabel \"q\" 1 2",
+  };
+  const char alphabet[] = "()\",#\\x0F9- \t\r\n\0\x80zL";
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string s = seeds[rng() % std::size(seeds)];
+    int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits && !s.empty(); ++e) {
+      size_t at = rng() % (s.size() + 1);
+      char c = alphabet[rng() % (sizeof(alphabet) - 1)];
+      switch (rng() % 3) {
+        case 0: s.insert(s.begin() + at, c); break;
+        case 1: if (at < s.size()) s.erase(at, 1); break;
+        default: if (at < s.size()) s[at] = c; break;
+      }
+    }
+    Script script = ParseScript(s);
+    for (const ScriptError& error : script.errors) {
+      EXPECT_GE(error.line, 1);
+      EXPECT_GE(error.column, 1);
+    }
+    for (const ScriptCall& call : script.calls) {
+      size_t expected = call.op ? static_cast<size_t>(call.op->ArgCount()) : 1u;
+      EXPECT_EQ(call.args.size(), expected) << s;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vidi

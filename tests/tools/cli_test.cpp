@@ -1,0 +1,127 @@
+// The vidi command as a user runs it: exit codes, error format, transcripts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vidi_cli_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  RunResult Vidi(const std::string& args, const std::string& stdinText = "") {
+    fs::path in = Write("stdin.txt", stdinText);
+    std::string cmd = std::string(VIDI_CLI_PATH) + " " + args + " <" + in.string() + " >" + (dir_ / "out").string() +
+                      " 2>" + (dir_ / "err").string();
+    RunResult r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(dir_ / "out");
+    r.err = Slurp(dir_ / "err");
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Cli, TraceShowsTheThreeHandshakes) {
+  fs::path script = Write("hs.vidi", "DriverEntry 0xA55A\nDriverEntry 0xA55B   # loud\n\nDriverEntry 0\n");
+  RunResult r = Vidi("trace " + script.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The table address is the same every time; take it from the first result line.
+  const std::string first = "= DriverEntry result=1348 driverCode=13 operations=";
+  size_t at = r.out.find(first);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string table = r.out.substr(at + first.size(), 9);
+  const std::string quiet = "= DriverEntry result=1348 driverCode=13 operations=" + table + " colourCount=16\n";
+  const std::string banner = "| VIDI 1024x1024 16-colour display driver V4.02 installed\n";
+  EXPECT_EQ(r.out, "> DriverEntry 0xA55A\n" + quiet +                 // the tool's own handshake
+                       "> DriverEntry 0xA55A\n" + quiet +             //
+                       "> DriverEntry 0xA55B\n" + banner + quiet +    //
+                       "> DriverEntry 0\n" + banner +                 //
+                       "= DriverEntry result=1348 driverCode=13 operations=" + table + "\n");
+}
+
+TEST_F(Cli, ScriptErrorsAreReportedWithPositionAndNothingRuns) {
+  fs::path script = Write("bad.vidi", "GetColour\nLine 1 2 3\nFrobnicate 1\n");
+  RunResult r = Vidi("trace " + script.string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "") << "no call is made when the script has errors";
+  EXPECT_THAT(r.err, HasSubstr(script.string() + ":2:1: "));
+  EXPECT_THAT(r.err, HasSubstr(script.string() + ":3:1: "));
+}
+
+TEST_F(Cli, ReadsTheScriptFromStandardInput) {
+  RunResult r = Vidi("trace -", "GetColour\nGetZoom 1\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("<stdin>:2:"));
+  r = Vidi("trace -", "Reserved18 1 2 3\nGetColour\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("> Reserved18 1 2 3\n> GetColour\n= GetColour result=15\n"));
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+  for (const std::string args : {"", "paint x", "trace", "trace --magic 70000 -", "trace --bogus -",
+                                 "render -", "trace a b", "ops extra"}) {
+    RunResult r = Vidi(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_THAT(r.err, HasSubstr("vidi: ")) << args;
+  }
+  EXPECT_EQ(Vidi("trace /nonexistent/script.vidi").status, 2);
+}
+
+TEST_F(Cli, OpsListsEverySlot) {
+  RunResult r = Vidi("ops");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr("0    OpenDisplay          10    word   bufferSegment:segment-out maxZoom:unsigned "
+                               "status:byte-out"));
+  EXPECT_THAT(r.out, HasSubstr("51   PrepareRasterRows    8"));
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 53);
+}
+
+TEST_F(Cli, FreeParagraphsSetsWhatTheDriverCanReserve) {
+  // 2049 paragraphs hold the work buffer (2048) but not its spacer's margin.
+  RunResult r = Vidi("trace --free-paragraphs 2049 -", "OpenDisplay 1\n");
+  EXPECT_THAT(r.out, HasSubstr("= OpenDisplay result=0 status=8\n"));
+  r = Vidi("trace --free-paragraphs 2050 -", "OpenDisplay 1\n");
+  EXPECT_THAT(r.out, HasSubstr("= OpenDisplay result=0 bufferSegment=0x"));
+  EXPECT_THAT(r.out, HasSubstr(" status=0\n"));
+  EXPECT_EQ(Vidi("trace --free-paragraphs 65000 -", "GetColour\n").status, 2);
+}
+
+}  // namespace

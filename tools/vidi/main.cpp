@@ -1,0 +1,188 @@
+// vidi: loads the VIDI display driver into a fresh emulated machine, runs a
+// script of host calls against it and reports what happened.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/operation_table.h"
+#include "host/machine.h"
+#include "host/screenshot.h"
+#include "host/script.h"
+#include "host/session.h"
+
+namespace {
+
+using namespace vidi;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFault = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "usage: vidi ops\n"
+    "       vidi trace [--ports] [options] SCRIPT\n"
+    "       vidi render [options] SCRIPT -o FILE.png\n"
+    "\n"
+    "SCRIPT is a file of host calls, or - for standard input.\n"
+    "options:\n"
+    "  --magic N             handshake magic for loading the driver (default 0xA55A)\n"
+    "  --free-paragraphs N   largest free DOS block left when the script starts\n"
+    "  --ports               (trace) print every port access instead of commands\n"
+    "  -o FILE               (render) the PNG to write\n";
+
+struct Options {
+  std::string command;
+  std::string script;
+  std::string output;
+  uint16_t magic = kMagicQuiet;
+  std::optional<uint16_t> freeParagraphs;
+  bool ports = false;
+};
+
+bool ParseWord(const std::string& text, uint16_t& value) {
+  try {
+    size_t used = 0;
+    long v = std::stol(text, &used, 0);
+    if (used != text.size() || v < -32768 || v > 65535) return false;
+    value = static_cast<uint16_t>(v);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+int Usage(const std::string& message) {
+  std::cerr << "vidi: " << message << "\n\n" << kUsage;
+  return kExitUsage;
+}
+
+int ListOperations() {
+  std::printf("%-4s %-20s %-5s %-6s %s\n", "slot", "operation", "bytes", "result", "arguments");
+  for (const Operation& op : Operations()) {
+    std::string args;
+    for (int i = 0; i < op.ArgCount(); ++i) {
+      if (i) args += ' ';
+      args += std::string(op.args[i].name) + ":" + std::string(ArgKindName(op.args[i].kind));
+    }
+    const char* result = op.result == Result::Word ? "word" : op.result == Result::Byte ? "byte"
+                       : op.result == Result::Far  ? "far"  : "-";
+    std::printf("%-4d %-20s %-5d %-6s %s%s\n", op.slot, op.name, op.bytes, result, args.c_str(),
+                op.Built() ? "" : "  (not built yet)");
+  }
+  return kExitOk;
+}
+
+bool ReadScript(const std::string& path, std::string& text) {
+  std::ostringstream buffer;
+  if (path == "-") {
+    buffer << std::cin.rdbuf();
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    buffer << in.rdbuf();
+  }
+  text = buffer.str();
+  return true;
+}
+
+int RunScript(const Options& o) {
+  std::string source;
+  if (!ReadScript(o.script, source)) {
+    std::cerr << "vidi: cannot read " << o.script << "\n";
+    return kExitUsage;
+  }
+  const std::string name = o.script == "-" ? "<stdin>" : o.script;
+  Script script = ParseScript(source);
+  if (!script.errors.empty()) {
+    for (const ScriptError& e : script.errors) std::cerr << FormatError(name, e) << "\n";
+    return kExitUsage;
+  }
+
+  Machine machine;
+  Session session(machine, o.ports);
+  const bool trace = o.command == "trace";
+  int status = kExitOk;
+  auto report = [&](const CallReport& r, int line, const char* op) {
+    if (trace)
+      for (const std::string& l : r.lines) std::cout << l << "\n";
+    if (r.notBuilt) {
+      std::cerr << name << ":" << line << ": not built yet: " << op << "\n";
+      status = kExitFault;
+    }
+    if (!r.fault.empty()) {
+      std::cerr << name << ":" << line << ": " << r.fault << "\n";
+      status = kExitFault;
+    }
+  };
+
+  char magicText[16];
+  std::snprintf(magicText, sizeof magicText, "0x%04X", o.magic);
+  report(session.Handshake(o.magic, std::string("DriverEntry ") + magicText), 0, "DriverEntry");
+  if (o.freeParagraphs && !machine.dos().LimitLargestFree(*o.freeParagraphs)) {
+    std::cerr << "vidi: cannot leave " << *o.freeParagraphs << " paragraphs free: the largest free block has only "
+              << machine.dos().LargestFree() << "\n";
+    return kExitUsage;
+  }
+  for (const ScriptCall& call : script.calls) {
+    CallReport r = session.Run(call);
+    report(r, call.line, call.op ? call.op->name : "DriverEntry");
+    if (!r.fault.empty()) return kExitFault;
+  }
+
+  if (o.command == "render") {
+    std::string error;
+    if (!WriteScreenPng(machine.board(), o.output, &error)) {
+      std::cerr << "vidi: " << error << "\n";
+      return kExitFault;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command given");
+  Options o;
+  o.command = args[0];
+  if (o.command == "--help" || o.command == "-h" || o.command == "help") {
+    std::cout << kUsage;
+    return kExitOk;
+  }
+  if (o.command == "ops") return args.size() == 1 ? ListOperations() : Usage("ops takes no arguments");
+  if (o.command != "trace" && o.command != "render") return Usage("unknown command '" + o.command + "'");
+
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    if (a == "--ports" && o.command == "trace") {
+      o.ports = true;
+    } else if (a == "--magic") {
+      const std::string* v = value();
+      if (!v || !ParseWord(*v, o.magic)) return Usage("--magic needs a 16-bit number");
+    } else if (a == "--free-paragraphs") {
+      const std::string* v = value();
+      uint16_t n = 0;
+      if (!v || !ParseWord(*v, n)) return Usage("--free-paragraphs needs a number from 0 to 65535");
+      o.freeParagraphs = n;
+    } else if (a == "-o" && o.command == "render") {
+      const std::string* v = value();
+      if (!v) return Usage("-o needs a file name");
+      o.output = *v;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage("unknown option '" + a + "'");
+    } else if (o.script.empty()) {
+      o.script = a;
+    } else {
+      return Usage("more than one script given");
+    }
+  }
+  if (o.script.empty()) return Usage("no script given");
+  if (o.command == "render" && o.output.empty()) return Usage("render needs -o FILE.png");
+  return RunScript(o);
+}
