@@ -88,7 +88,7 @@ TEST(ReserveMemory, ZoomTableSizesAndContents) {
     const HostMemory& m = emu.machine().memory();
     uint32_t wrong = 0;
     for (uint32_t i = 0; i < 8u * c.paragraphs; ++i)
-      wrong += m.At(Linear(FarPtr{seg, 0}) + 2 * i) + 256 * m.At(Linear(FarPtr{seg, 0}) + 2 * i + 1) != (i & 0xFFFF);
+      wrong += m.Read16(ZoomEntry(seg, static_cast<uint16_t>(i))) != static_cast<uint16_t>(i);
     EXPECT_EQ(wrong, 0u) << "entry i holds i";
     EXPECT_EQ(emu.state().lastBuiltZoom, 0xFFFF);
   }
@@ -131,7 +131,9 @@ TEST(ReserveMemory, StatusOutcomes) {
     std::vector<std::string> results = emu.Results(std::string(c.script) + "\n");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_THAT(results[0], HasSubstr(c.result));
-    if (c.buffer) EXPECT_THAT(results[0], HasSubstr(" status=0"));
+    if (c.buffer) {
+      EXPECT_THAT(results[0], HasSubstr(" status=0"));
+    }
     EXPECT_EQ(emu.state().zoomTable != 0, c.table);
     EXPECT_EQ(emu.state().workBuffer.segment != 0, c.buffer);
     EXPECT_EQ(emu.state().writeMode, c.writeMode);
@@ -168,6 +170,30 @@ TEST(ReserveMemory, RefusedBufferDoesNotWriteTheSegmentWord) {
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], Linear(FarPtr{seg, 0x0210}));
   EXPECT_EQ(emu.machine().memory().Read8(FarPtr{seg, 0x0210}), 8);
+}
+
+}  // namespace
+}  // namespace vidi
+
+namespace vidi {
+namespace {
+
+TEST(OpenDisplay, FirstCommandAfterOpeningSendsModeAndColour) {
+  struct Case {
+    const char* setup;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {"SetClipWindow 0 0 1023 1023\n", {"12 65535", "7 0 1023 1 1022"}},  // before any opening
+      {"SetClipWindow 0 0 1023 1023\nOpenDisplay 1\n", {"14 2", "12 15", "7 0 1023 1 1022"}},
+      {"SetClipWindow 0 0 1023 1023\nOpenDisplay 1\nSetColour 3\nSetXorMode\n", {"14 3", "12 6", "7 0 1023 1 1022"}},
+  };
+  for (const Case& c : cases) {
+    test::Emulation emu;
+    emu.Run(c.setup);
+    EXPECT_EQ(emu.Commands("FillBox 0 0 1 1\n"), c.commands) << c.setup;
+    EXPECT_EQ(emu.Commands("FillBox 0 0 1 1\n"), std::vector<std::string>{"7 0 1023 1 1022"}) << c.setup;
+  }
 }
 
 }  // namespace

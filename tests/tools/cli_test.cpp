@@ -124,4 +124,31 @@ TEST_F(Cli, FreeParagraphsSetsWhatTheDriverCanReserve) {
   EXPECT_EQ(Vidi("trace --free-paragraphs 65000 -", "GetColour\n").status, 2);
 }
 
+TEST_F(Cli, PortTraceShowsEveryAccess) {
+  RunResult r = Vidi("trace --ports -", "OpenDisplay 1\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The reset byte, then command 0 after one status poll.
+  EXPECT_THAT(r.out, HasSubstr("> OpenDisplay 1\nout 2E6 01\nin 2E6 C0\nout 2E4 00\nout 2E5 00\n= OpenDisplay"));
+}
+
+TEST_F(Cli, RenderWritesAPng) {
+  fs::path png = dir_ / "screen.png";
+  RunResult r = Vidi("render - -o " + png.string(), "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::string bytes = Slurp(png);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  r = Vidi("render - -o /nonexistent/dir/x.png", "GetColour\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("/nonexistent/dir/x.png"));
+}
+
+TEST_F(Cli, OperationsNotBuiltYetAreCalledAndNamed) {
+  RunResult r = Vidi("trace -", "ShowIdentification\nGetColour\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("<stdin>:1: not built yet: ShowIdentification"));
+  EXPECT_THAT(r.out, HasSubstr("> ShowIdentification\n> GetColour\n= GetColour result=15\n"));
+}
+
 }  // namespace
