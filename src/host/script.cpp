@@ -247,10 +247,10 @@ class LineLexer {
   bool LexRaw(Token& token) {
     size_t open = pos_;
     pos_ += 2;
-    std::optional<size_t> half;  // position of a first digit awaiting its second
+    size_t half = std::string::npos;  // position of a first digit awaiting its second
     auto unpaired = [&] {
-      if (half) Error(*half, "bad hex in x\"...\": unpaired digit");
-      half.reset();
+      if (half != std::string::npos) Error(half, "bad hex in x\"...\": unpaired digit");
+      half = std::string::npos;
     };
     while (pos_ < line_.size()) {
       if (Full()) return false;
@@ -264,10 +264,10 @@ class LineLexer {
         unpaired();
       } else if (HexValue(c) < 0) {
         Error(pos_, "bad hex in x\"...\": " + Shown(c));
-        half.reset();
-      } else if (half) {
-        token.bytes.push_back(static_cast<uint8_t>(HexValue(line_[*half]) * 16 + HexValue(c)));
-        half.reset();
+        half = std::string::npos;
+      } else if (half != std::string::npos) {
+        token.bytes.push_back(static_cast<uint8_t>(HexValue(line_[half]) * 16 + HexValue(c)));
+        half = std::string::npos;
       } else {
         half = pos_;
       }
