@@ -103,6 +103,17 @@ void EmitSolidLine(Driver& d, Point16 a, Point16 b) {
   EmitLine(d, sa.x, sa.y, sb.x, sb.y);
 }
 
+// Orders a and b as lo <= hi and clamps them to [min, max]; false when the
+// range lies wholly outside.
+bool ClampRange(int16_t a, int16_t b, int16_t min, int16_t max, int16_t& lo, int16_t& hi) {
+  lo = a < b ? a : b;
+  hi = a < b ? b : a;
+  if (lo > max || hi < min) return false;
+  if (lo < min) lo = min;
+  if (hi > max) hi = max;
+  return true;
+}
+
 // Moves the pen by (dx, dy); returns the start and end points of that move.
 void AdvancePen(Driver& d, int16_t dx, int16_t dy, Point16& p0, Point16& p1) {
   p0 = d.state.pen;
@@ -129,25 +140,16 @@ void LineRel(Driver& d, int16_t dx, int16_t dy) {
   const ClipWindow& w = d.state.clipWindow;
 
   // Axis-parallel lines are clipped by comparison and clamping alone.
+  int16_t lo, hi;
   if (dx == 0) {
     const int16_t x = p0.x;
-    if (x < w.xMin || x > w.xMax) return;
-    int16_t lo = p0.y < p1.y ? p0.y : p1.y;
-    int16_t hi = p0.y < p1.y ? p1.y : p0.y;
-    if (lo > w.yMax || hi < w.yMin) return;
-    if (lo < w.yMin) lo = w.yMin;
-    if (hi > w.yMax) hi = w.yMax;
+    if (x < w.xMin || x > w.xMax || !ClampRange(p0.y, p1.y, w.yMin, w.yMax, lo, hi)) return;
     EmitSolidLine(d, Point16{x, lo}, Point16{x, hi});
     return;
   }
   if (dy == 0) {
     const int16_t y = p0.y;
-    if (y < w.yMin || y > w.yMax) return;
-    int16_t lo = p0.x < p1.x ? p0.x : p1.x;
-    int16_t hi = p0.x < p1.x ? p1.x : p0.x;
-    if (lo > w.xMax || hi < w.xMin) return;
-    if (lo < w.xMin) lo = w.xMin;
-    if (hi > w.xMax) hi = w.xMax;
+    if (y < w.yMin || y > w.yMax || !ClampRange(p0.x, p1.x, w.xMin, w.xMax, lo, hi)) return;
     EmitSolidLine(d, Point16{lo, y}, Point16{hi, y});
     return;
   }
