@@ -98,6 +98,10 @@ struct DriverState {
   // that lookups never leave the block.
   uint16_t zoomTableParagraphs = 0;
 
+  // Working values of the span fill, valid from one table reset to the next.
+  int16_t spanYMax = 0;
+  int16_t spanRows = 0;  // rows the table holds: 0 when none can be recorded
+
   friend bool operator==(const DriverState&, const DriverState&) = default;
 };
 
