@@ -53,7 +53,6 @@ using EntryFn = void (*)(Driver&, Registers&);
 // types of its C++ function so that the table can be checked against them.
 struct Entry {
   EntryFn call = nullptr;
-  bool built = false;  // false while the operation's code is not built yet
   std::array<Param, 8> params{};
   uint8_t paramCount = 0;
   Result result = Result::None;
@@ -123,7 +122,6 @@ template <typename R, typename... Ps> struct Signature<R (*)(Driver&, Ps...)> {
   template <R (*F)(Driver&, Ps...)> static constexpr Entry Make() {
     Entry e;
     e.call = &Call<F>;
-    e.built = true;
     std::array<Param, sizeof...(Ps)> params = {ParamOf<Ps>()...};
     for (size_t i = 0; i < params.size(); ++i) e.params[i] = params[i];
     e.paramCount = sizeof...(Ps);
@@ -139,8 +137,5 @@ template <typename R, typename... Ps> struct Signature<R (*)(Driver&, Ps...)> {
 template <auto F> constexpr Entry EntryOf() {
   return calling_form_detail::Signature<decltype(F)>::template Make<F>();
 }
-
-// An operation whose code is not built yet: callable, removes its bytes, does nothing.
-constexpr Entry kNotBuilt{};
 
 }  // namespace vidi

@@ -11,7 +11,8 @@ constexpr uint8_t kNearJump = 0xE9;
 static_assert(kSignOnBannerOffset + kSignOnBanner.size() <= kOperationTableOffset);
 static_assert(kOperationTableOffset + 2 * kSlotCount <= kDriverEntryOffset);
 static_assert(OperationEntryOffset(kSlotCount - 1) + 16 <= kCodeBytes);
-static_assert(kVersionTextOffset + kVersionText.size() + 1 <= kDataBytes);
+static_assert(kVersionTextOffset + kVersionText.size() + 1 <= kLabelBufferOffset);
+static_assert(kLabelBufferOffset + kLabelBufferBytes <= kDataBytes);
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v);
@@ -81,9 +82,9 @@ CallOutcome ExecuteFarCall(Driver& d, Registers& regs) {
   int slot = SlotAtOffset(regs.ip);
   if (slot < 0) return CallOutcome::NoCode;
   const Operation& op = Operations()[slot];
-  if (op.Built()) op.entry.call(d, regs);
+  op.entry.call(d, regs);
   ReturnFar(d, regs, op.bytes);
-  return op.Built() ? CallOutcome::Done : CallOutcome::NotBuilt;
+  return CallOutcome::Done;
 }
 
 }  // namespace vidi

@@ -34,6 +34,8 @@ constexpr uint16_t OperationEntryOffset(int slot) { return static_cast<uint16_t>
 // Places in the data part, relative to its first byte.
 constexpr uint16_t kDescriptionTextOffset = 0;
 constexpr uint16_t kVersionTextOffset = 66;
+constexpr uint16_t kLabelBufferOffset = 0x0100;  // 256 bytes: one counted string
+constexpr uint16_t kLabelBufferBytes = 256;
 
 constexpr std::string_view kDescriptionText =
     "ZIREREZ VIDI Graphics Controller  1024x1024  16 Color  PC Version";
@@ -51,7 +53,7 @@ DriverImage BuildDriverImage();
 // Runs the far call the registers describe (CS:IP = the address called, SS:SP =
 // the host's stack with the return address on top). On return the registers hold
 // the result and SP has moved past the return address and the argument bytes.
-enum class CallOutcome { Done, NotBuilt, NoCode };
+enum class CallOutcome { Done, NoCode };
 CallOutcome ExecuteFarCall(Driver& d, Registers& regs);
 
 // The slot whose entry offset is `offset`, or -1.

@@ -66,7 +66,6 @@ struct Operation {
     while (n < kMaxArgs && args[n].kind != Arg::None) ++n;
     return n;
   }
-  constexpr bool Built() const { return entry.built; }
 };
 
 std::span<const Operation> Operations();

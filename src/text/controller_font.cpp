@@ -1,0 +1,8 @@
+#include "text/controller_font.h"
+
+// Placeholder bodies, being written.
+namespace vidi {
+
+const std::array<std::array<uint8_t, kGlyphPixels>, kControllerFontCells> kControllerFont = {};
+
+}  // namespace vidi
