@@ -29,7 +29,6 @@ class Emulation {
     for (const ScriptCall& call : parsed.calls) {
       CallReport r = session_.Run(call);
       EXPECT_EQ(r.fault, "") << call.text;
-      EXPECT_FALSE(r.notBuilt) << call.text;
       lines.insert(lines.end(), r.lines.begin(), r.lines.end());
     }
     return lines;

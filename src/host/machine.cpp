@@ -4,7 +4,7 @@
 
 namespace vidi {
 
-Machine::Machine() : dos_(memory_), ports_(board_) {
+Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_) {
   DosResult host = dos_.Allocate(kHostProgramParagraphs);
   if (!host.ok()) throw std::runtime_error("no memory for the host program");
   hostSegment_ = host.value;
@@ -46,8 +46,13 @@ FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, s
     result.outcome = CallOutcome::NoCode;
   } else {
     memory_.AttachWriteLog(writes);
-    result.outcome = ExecuteFarCall(*driver_, r);
+    try {
+      result.outcome = ExecuteFarCall(*driver_, r);
+    } catch (const PortsGaveUp& e) {
+      result.gaveUp = e.what();  // the call never returned; the stack stays as it was
+    }
     memory_.AttachWriteLog(nullptr);
+    if (!result.gaveUp.empty()) return result;
   }
   if (result.outcome == CallOutcome::NoCode) {
     r.sp = spAtCall;

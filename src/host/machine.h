@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "driver/driver.h"
 #include "driver/image.h"
 #include "platform/emulated/emulated_dos.h"
+#include "platform/emulated/port_guard.h"
 #include "platform/emulated/port_tap.h"
 
 namespace vidi {
@@ -31,6 +33,7 @@ struct FarCallResult {
   Registers regs;
   int stackMoved = 0;       // bytes SP moved from the call to the return
   bool returnedHome = true; // CS:IP after the return is the host's return address
+  std::string gaveUp;       // why the port guard stopped the call, if it did
 };
 
 class Machine {
@@ -41,6 +44,7 @@ class Machine {
   EmulatedDos& dos() { return dos_; }
   Board& board() { return board_; }
   PortTap& ports() { return ports_; }
+  PortGuard& guard() { return guard_; }
   Driver& driver() { return *driver_; }
 
   uint16_t hostSegment() const { return hostSegment_; }
@@ -66,6 +70,7 @@ class Machine {
   HostMemory memory_;
   EmulatedDos dos_;
   Board board_;
+  PortGuard guard_;
   PortTap ports_;
   uint16_t hostSegment_ = 0;
   uint16_t imageSegment_ = 0;

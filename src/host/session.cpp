@@ -95,7 +95,9 @@ CallReport Session::Finish(const std::string& text, const FarCallResult& result,
   for (std::string& line : TakeEventLines()) report.lines.push_back(std::move(line));
   if (!resultLine.empty()) report.lines.push_back(std::move(resultLine));
 
-  if (result.outcome == CallOutcome::NoCode) {
+  if (!result.gaveUp.empty()) {
+    report.fault = result.gaveUp;
+  } else if (result.outcome == CallOutcome::NoCode) {
     report.fault = "no driver code at the called address";
   } else if (result.stackMoved != expectedBytes || !result.returnedHome) {
     report.fault = "the call removed " + std::to_string(result.stackMoved) + " bytes from the stack, expected " +
@@ -103,7 +105,6 @@ CallReport Session::Finish(const std::string& text, const FarCallResult& result,
   } else if (!machine_.board().DecoderIdle()) {
     report.fault = "the controller was left in the middle of a command";
   }
-  report.notBuilt = result.outcome == CallOutcome::NotBuilt;
   return report;
 }
 

@@ -12,7 +12,6 @@ namespace vidi {
 
 struct CallReport {
   std::vector<std::string> lines;  // transcript lines of this call
-  bool notBuilt = false;           // the operation's code is not built yet
   std::string fault;               // the call broke the calling form or the protocol
 };
 

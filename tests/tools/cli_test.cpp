@@ -144,11 +144,4 @@ TEST_F(Cli, RenderWritesAPng) {
   EXPECT_THAT(r.err, HasSubstr("/nonexistent/dir/x.png"));
 }
 
-TEST_F(Cli, OperationsNotBuiltYetAreCalledAndNamed) {
-  RunResult r = Vidi("trace -", "ShowIdentification\nGetColour\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("<stdin>:1: not built yet: ShowIdentification"));
-  EXPECT_THAT(r.out, HasSubstr("> ShowIdentification\n> GetColour\n= GetColour result=15\n"));
-}
-
 }  // namespace

@@ -70,8 +70,7 @@ int ListOperations() {
     }
     const char* result = op.result == Result::Word ? "word" : op.result == Result::Byte ? "byte"
                        : op.result == Result::Far  ? "far"  : "-";
-    std::printf("%-4d %-20s %-5d %-6s %s%s\n", op.slot, op.name, op.bytes, result, args.c_str(),
-                op.Built() ? "" : "  (not built yet)");
+    std::printf("%-4d %-20s %-5d %-6s %s\n", op.slot, op.name, op.bytes, result, args.c_str());
   }
   return kExitOk;
 }
@@ -109,12 +108,8 @@ int RunScript(const Options& o) {
   auto report = [&](const CallReport& r, int line, const char* op) {
     if (trace)
       for (const std::string& l : r.lines) std::cout << l << "\n";
-    if (r.notBuilt) {
-      std::cerr << name << ":" << line << ": not built yet: " << op << "\n";
-      status = kExitFault;
-    }
     if (!r.fault.empty()) {
-      std::cerr << name << ":" << line << ": " << r.fault << "\n";
+      std::cerr << name << ":" << line << ": " << op << ": " << r.fault << "\n";
       status = kExitFault;
     }
   };
