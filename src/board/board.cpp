@@ -71,6 +71,21 @@ void Board::SetScreenPixel(int x, int y, uint8_t value) {
 
 void Board::Clear() { std::fill(pixels_.begin(), pixels_.end(), uint8_t{0}); }
 
+void Board::PowerOn() {
+  Clear();
+  ResetRegisters();
+  lowLatch_ = 0;
+  busyPolls_ = 0;
+  acceptWait_ = 0;
+  offerWait_ = 0;
+  stalled_ = false;
+  phase_ = Phase::Idle;
+  operandsWanted_ = 0;
+  command_.clear();
+  block_ = Block{};
+  counters_ = BoardCounters{};
+}
+
 void Board::Plot(int32_t x, int32_t row, uint8_t value) {
   if (!Inside(x, row)) return;
   uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
@@ -112,9 +127,14 @@ void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   const int32_t xHi = std::min(std::max(x1, x2), kBoardSize - 1);
   const int32_t rLo = std::max(std::min(r1, r2), 0);
   const int32_t rHi = std::min(std::max(r1, r2), kBoardSize - 1);
+  if (xLo > xHi || rLo > rHi) return;
+  // Already clipped: fill each row straight, without a per-pixel bounds test.
+  const bool xorMode = XorMode();
   for (int32_t row = rLo; row <= rHi; ++row) {
-    for (int32_t x = xLo; x <= xHi; ++x) Plot(x, row, colour_);
+    uint8_t* p = &pixels_[static_cast<size_t>(row) * kBoardSize + xLo];
+    for (int32_t x = xLo; x <= xHi; ++x, ++p) *p = xorMode ? static_cast<uint8_t>(*p ^ colour_) : colour_;
   }
+  counters_.pixelsWritten += static_cast<uint64_t>(xHi - xLo + 1) * static_cast<uint64_t>(rHi - rLo + 1);
 }
 
 Board::Block Board::MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {

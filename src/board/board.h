@@ -67,6 +67,9 @@ class Board : public PortIo {
   void SetPixelAtRow(int x, int row, uint8_t value);
   void SetScreenPixel(int x, int y, uint8_t value);
   void Clear();
+  // Power-on state: picture cleared, decoder idle, registers and counters reset,
+  // no busy pattern, not stalled. The command observer stays.
+  void PowerOn();
 
   // Drawing registers as the commands left them.
   uint8_t Colour() const { return colour_; }

@@ -4,7 +4,14 @@
 
 namespace vidi {
 
-Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_) {
+Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_) { Reset(); }
+
+void Machine::Reset() {
+  memory_.Clear();
+  dos_.Reset();
+  board_.PowerOn();
+  guard_.Reset();
+  ports_.Clear();
   DosResult host = dos_.Allocate(kHostProgramParagraphs);
   if (!host.ok()) throw std::runtime_error("no memory for the host program");
   hostSegment_ = host.value;

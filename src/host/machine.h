@@ -39,6 +39,8 @@ struct FarCallResult {
 class Machine {
  public:
   Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   HostMemory& memory() { return memory_; }
   EmulatedDos& dos() { return dos_; }
@@ -51,9 +53,9 @@ class Machine {
   uint16_t imageSegment() const { return imageSegment_; }
   FarPtr hostBlock() const { return FarPtr{hostSegment_, kHostBlockOffset}; }
 
-  // Loads the driver image into a fresh DOS block, relocated, and creates a
-  // freshly loaded driver for it. Done once by the constructor.
-  void LoadDriver();
+  // Powers the machine on afresh, in place: memory cleared, a new DOS arena with
+  // the host program's block, the board reset, and a freshly loaded driver.
+  void Reset();
 
   // Pushes `words` (first one first) on the host's stack and far-calls `target`.
   // Every byte the driver writes during the call is logged in `writes`.
@@ -75,6 +77,8 @@ class Machine {
   uint16_t hostSegment_ = 0;
   uint16_t imageSegment_ = 0;
   std::unique_ptr<Driver> driver_;
+
+  void LoadDriver();
 };
 
 }  // namespace vidi

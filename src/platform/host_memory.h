@@ -3,6 +3,7 @@
 // loaded image and the driver's two memory blocks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,9 @@ class HostMemory {
     Write16(p, value.offset);
     Write16(Advance(p, 2), value.segment);
   }
+
+  // Every byte back to 0, as at power-on.
+  void Clear() { std::fill(bytes_.begin(), bytes_.end(), uint8_t{0}); }
 
   // Direct access by linear address, for loaders, tests and screenshots of memory.
   uint8_t& At(uint32_t linear) { return bytes_[linear & (kSize - 1)]; }

@@ -51,3 +51,26 @@ TEST(PortGuard, BudgetStopsLongCommandStreams) {
 
 }  // namespace
 }  // namespace vidi
+
+namespace vidi {
+namespace {
+
+TEST(Machine, ResetPowersOnAsNew) {
+  Machine used;
+  Session session(used);
+  session.Handshake(kMagicColours, "DriverEntry 0xA55B");
+  for (const char* line : {"OpenDisplay 8", "SetClipWindow 0 0 1023 1023", "FillBox 0 0 99 99", "SetZoom 8"})
+    RunOne(session, line);
+  used.board().SetBusyPolls(3);
+  used.Reset();
+  Machine fresh;
+  EXPECT_TRUE(used.memory().Bytes() == fresh.memory().Bytes());
+  EXPECT_EQ(used.dos().Blocks(), fresh.dos().Blocks());
+  EXPECT_TRUE(used.driver().state == fresh.driver().state);
+  EXPECT_EQ(used.board().ScreenPixel(5, 5), 0);
+  EXPECT_EQ(used.board().Counters().wordsReceived, 0u);
+  EXPECT_EQ(used.dos().TakeConsoleOutput(), "");
+}
+
+}  // namespace
+}  // namespace vidi

@@ -20,6 +20,12 @@ EmulatedDos::EmulatedDos(HostMemory& memory, uint16_t firstMcb, uint16_t arenaEn
   WriteNewMcb(firstMcb_, kMcbLast, 0, Low16(arenaEnd_ - firstMcb_ - 1));
 }
 
+void EmulatedDos::Reset() {
+  psp_ = 0x0100;
+  console_.clear();
+  WriteNewMcb(firstMcb_, kMcbLast, 0, Low16(arenaEnd_ - firstMcb_ - 1));
+}
+
 EmulatedDos::Mcb EmulatedDos::ReadMcb(uint32_t at) const {
   uint32_t base = at * kParagraph;
   Mcb m;

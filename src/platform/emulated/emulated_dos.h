@@ -57,6 +57,9 @@ class EmulatedDos : public DosServices {
   void PrintString(FarPtr text) override;
 
   // Owner written into newly allocated blocks; must be non-zero.
+  // Back to one free block over the whole arena, console empty.
+  void Reset();
+
   void SetCurrentPsp(uint16_t psp) { psp_ = psp; }
   uint16_t CurrentPsp() const { return psp_; }
 

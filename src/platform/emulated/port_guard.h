@@ -25,6 +25,14 @@ class PortGuard : public PortIo {
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
 
+  // Default limits, counts cleared.
+  void Reset() {
+    pollLimit_ = kDefaultPollLimit;
+    polls_ = 0;
+    budget_ = 0;
+    accesses_ = 0;
+  }
+
   // Consecutive control-port reads allowed with no data-port access between them.
   void SetPollLimit(uint64_t polls) { pollLimit_ = polls; }
   // Port accesses allowed in all before the guard gives up; 0 means no budget.
