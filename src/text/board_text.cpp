@@ -100,7 +100,11 @@ void DrawBoardGlyph(Driver& d, uint8_t c, int16_t sx, int16_t sy) {
   const int i = (c & 0x7F) - kControllerFontFirst;
   if (i < 0) return;
 
-  if (i > 0) {
+  // A cell whose corners would wrap in 16 bits names a block of some 65536
+  // columns or rows, far more than the 64 pixel words that follow: the
+  // controller would be left mid-command, so such a cell is not sent.
+  const bool cellWraps = sx > INT16_MAX - kCellSpan || ControllerRow(sy) > INT16_MAX - kCellSpan;
+  if (i > 0 && !cellWraps) {
     SendBlockHeader(d, kCommandWriteBlock, sx, RowAbove(sy, kCellSpan), Add16(sx, kCellSpan),
                     ControllerRow(sy));
     const uint8_t colour = d.state.colourValue;

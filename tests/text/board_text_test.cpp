@@ -276,3 +276,30 @@ TEST(LabelBuffer, CountFollowsTheLimit) {
 
 }  // namespace
 }  // namespace vidi
+
+namespace vidi {
+namespace {
+
+// A cell at the ends of the 16-bit range would name a block of some 65536
+// columns or rows while only 64 pixel words follow: it is not sent, and the
+// controller stays in step.
+TEST(BoardText, CellsWhoseCornersWrapAreNotSent) {
+  struct Case {
+    const char* window;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"SetClipWindow -32767 -91 16 100\n", "BoardLabel \"A\" 0 0\n"},       // screen x 32767
+      {"SetClipWindow 0 0 1023 1023\nSetOrigin 0 -31758\n", "BoardLabel \"A\" 10 20\n"},  // row 32761
+  };
+  for (const Case& c : cases) {
+    test::Emulation emu;
+    emu.Run(std::string("OpenDisplay 1\n") + c.window);
+    std::vector<std::string> commands = emu.Commands(c.text);
+    for (const std::string& line : commands) EXPECT_NE(line.rfind("18 ", 0), 0u) << line;
+    EXPECT_TRUE(emu.machine().board().DecoderIdle()) << c.window;
+  }
+}
+
+}  // namespace
+}  // namespace vidi
