@@ -198,3 +198,48 @@ TEST(OpenDisplay, FirstCommandAfterOpeningSendsModeAndColour) {
 
 }  // namespace
 }  // namespace vidi
+
+namespace vidi {
+namespace {
+
+// A DOS whose allocator refuses the block after granting its spacer: the spacer
+// is still given back, so no memory is lost.
+class RefusingDos : public DosServices {
+ public:
+  DosResult Allocate(uint16_t paragraphs) override {
+    allocations.push_back(paragraphs);
+    if (paragraphs == 0xFF00) return {kDosNoMemory, 5000};
+    if (allocations.size() == 2) return {kDosOk, 0x2000};
+    return {kDosNoMemory, 10};
+  }
+  DosResult Free(uint16_t segment) override {
+    freed.push_back(segment);
+    return {};
+  }
+  DosResult Resize(uint16_t, uint16_t) override { return {}; }
+  void PrintString(FarPtr) override {}
+  std::vector<uint16_t> allocations, freed;
+};
+
+class NoPorts : public PortIo {
+ public:
+  uint8_t In(uint16_t) override { return 0xC0; }
+  void Out(uint16_t, uint8_t) override {}
+};
+
+TEST(ReserveMemory, ASpacerIsGivenBackWhenTheBlockAboveItIsRefused) {
+  HostMemory memory;
+  RefusingDos dos;
+  NoPorts ports;
+  Driver d(Platform{memory, dos, ports});
+  const FarPtr segmentWord{0x1000, 0}, status{0x1000, 2};
+  memory.Write8(status, 0x55);
+  ReserveMemory(d, segmentWord, 1, status);
+  EXPECT_EQ(dos.allocations, (std::vector<uint16_t>{0xFF00, 5000 - 2050, 2048}));
+  EXPECT_EQ(dos.freed, std::vector<uint16_t>{0x2000});
+  EXPECT_EQ(memory.Read8(status), 8);
+  EXPECT_EQ(d.state.workBuffer.segment, 0);
+}
+
+}  // namespace
+}  // namespace vidi
