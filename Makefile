@@ -1,7 +1,15 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi
-.PHONY: all deps build demo test clean
+.PHONY: all deps build demo test fuzz fuzz-build fuzz-short clean
+
+# Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores;
+# `make fuzz-short` is CI's run of a fixed number of executions from the seeds.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= $(shell nproc)
+FUZZ_SHORT_RUNS ?= 20000
+FUZZ_TARGETS = call_sequence board script
+
 
 all: build
 
@@ -22,5 +30,27 @@ test: deps
 	@cmake --build --preset asan
 	@ctest --preset asan
 
+fuzz-build:
+	@tools/install-deps.sh fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+
+fuzz-short: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  dir=$$(mktemp -d); \
+	  echo "fuzz $$t: $(FUZZ_SHORT_RUNS) runs"; \
+	  ./build-fuzz/fuzz_$$t -runs=$(FUZZ_SHORT_RUNS) -seed=1 -timeout=30 -rss_limit_mb=4096 \
+	    $$dir fuzz/corpus/$$t 2>&1 | tail -n 2 || exit 1; \
+	  rm -rf $$dir; \
+	done
+
+fuzz: fuzz-build
+	@mkdir -p out/fuzz
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p out/fuzz/$$t; \
+	  ./build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
+	    -timeout=30 -rss_limit_mb=4096 -artifact_prefix=out/fuzz/ out/fuzz/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
 clean:
-	rm -rf build build-asan out
+	rm -rf build build-asan build-fuzz out

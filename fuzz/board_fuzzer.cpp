@@ -1,0 +1,38 @@
+// Arbitrary port traffic against the emulated board: it must never crash,
+// read or write outside its framebuffer, or lose track of its own state.
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/board.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vidi::fuzz::FuzzInput in(data, size);
+  static vidi::Board* const board = [] {
+    auto* b = new vidi::Board;
+    b->SetCommandObserver([](const std::vector<uint16_t>& words) {
+      if (words.empty()) std::abort();
+    });
+    return b;
+  }();
+  board->PowerOn();
+  if (in.U8() & 1) board->SetBusyPolls(in.U8() % 4);
+  static constexpr uint16_t kPorts[] = {0x2E4, 0x2E5, 0x2E6, 0x2E7};
+  while (!in.Empty()) {
+    const uint8_t op = in.U8();
+    const uint16_t port = kPorts[(op >> 1) & 3];
+    if (op & 1) {
+      board->Out(port, in.U8());
+    } else {
+      (void)board->In(port);
+    }
+    if ((op & 0xF0) == 0xF0) {
+      // A whole word at once, as the driver sends it, to reach deep commands quickly.
+      board->Out(0x2E4, in.U8());
+      board->Out(0x2E5, in.U8() & 0x1F);
+    }
+  }
+  if (board->DecoderIdle() && !board->PartialCommand().empty()) std::abort();
+  for (int x = 0; x < 1024; x += 97) (void)board->ScreenPixel(x, 1023 - x);
+  return 0;
+}

@@ -1,0 +1,32 @@
+// Arbitrary text through the script parser: it must never crash or hang, and a
+// script it accepts must give calls that match the operation table.
+#include <cstdlib>
+#include <string_view>
+
+#include "driver/operation_table.h"
+#include "host/script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  vidi::Script script = vidi::ParseScript(text);
+  if (!script.errors.empty()) {
+    if (!script.calls.empty()) std::abort();
+    for (const vidi::ScriptError& e : script.errors)
+      if (e.line < 1 || e.column < 1 || e.message.empty()) std::abort();
+    return 0;
+  }
+  for (const vidi::ScriptCall& call : script.calls) {
+    if (call.op == nullptr) {
+      if (call.args.size() != 1) std::abort();
+      continue;
+    }
+    if (static_cast<int>(call.args.size()) != call.op->ArgCount()) std::abort();
+    size_t bytes = 0;
+    for (size_t i = 0; i < call.args.size(); ++i) {
+      if (call.args[i].kind != call.op->args[i].kind) std::abort();
+      bytes += call.args[i].data.size();
+    }
+    if (bytes > vidi::kMaxCallDataBytes) std::abort();
+  }
+  return 0;
+}
