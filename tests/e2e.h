@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,5 +67,38 @@ constexpr const char* kOpenFullScreen =
     "OpenDisplay 4\n"
     "SetClipWindow 0 0 1023 1023\n"
     "SetOrigin 0 0\n";
+
+// Command lines at zoom 1 and origin (0, 0): screen x as it is, y as the row 1023 - y.
+inline std::string Row(int y) { return std::to_string(static_cast<uint16_t>(1023 - y)); }
+inline std::string X(int x) { return std::to_string(static_cast<uint16_t>(x)); }
+inline std::string Pt(int x, int y) { return "3 " + X(x) + " " + Row(y); }
+inline std::string Ln(int x1, int y1, int x2, int y2) {
+  return "4 " + X(x1) + " " + Row(y1) + " " + X(x2) + " " + Row(y2);
+}
+inline std::string Rect(int x1, int y1, int x2, int y2) {
+  return "7 " + X(x1) + " " + Row(y1) + " " + X(x2) + " " + Row(y2);
+}
+
+using Lines = std::vector<std::string>;
+
+inline Lines Concat(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The words of a command line, and a line made of a head and words.
+inline std::vector<int> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<int> words;
+  for (int w; in >> w;) words.push_back(w);
+  return words;
+}
+
+inline std::string Join(const std::string& head, const std::vector<int>& words) {
+  std::string line = head;
+  for (int w : words) line += " " + std::to_string(w);
+  return line;
+}
 
 }  // namespace vidi::test

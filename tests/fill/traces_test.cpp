@@ -16,24 +16,14 @@ namespace vidi {
 namespace {
 
 using ::testing::ElementsAreArray;
-using Lines = std::vector<std::string>;
+using test::Lines;
 
-// Commands for zoom 1 and origin (0, 0): screen x and the row 1023 - y.
-std::string Row(int y) { return std::to_string(static_cast<uint16_t>(1023 - y)); }
-std::string X(int x) { return std::to_string(static_cast<uint16_t>(x)); }
-std::string Pt(int x, int y) { return "3 " + X(x) + " " + Row(y); }
-std::string Ln(int x1, int y1, int x2, int y2) {
-  return "4 " + X(x1) + " " + Row(y1) + " " + X(x2) + " " + Row(y2);
-}
-std::string Rect(int x1, int y1, int x2, int y2) {
-  return "7 " + X(x1) + " " + Row(y1) + " " + X(x2) + " " + Row(y2);
-}
-
-Lines Concat(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+using test::Concat;
+using test::Ln;
+using test::Pt;
+using test::Rect;
+using test::Row;
+using test::X;
 
 // A round end of radius 2 at zoom 1: rows 0, 0, +1, -1 from -2 to 2, then +2, -2
 // from -1 to 1.

@@ -24,18 +24,8 @@ constexpr const char* kArrowPicture[16] = {
     "WWWWWWWK", "WWWWKKKK", "WWKWWK..", "WKKWWK..", "K..KWWK.", "...KWWK.",
     "....KWWK", "....KWWK", "....KKKK", ".KKKKKKK"};
 
-std::vector<int> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<int> words;
-  for (int w; in >> w;) words.push_back(w);
-  return words;
-}
-
-std::string Join(const std::string& head, const std::vector<int>& words) {
-  std::string line = head;
-  for (int w : words) line += " " + std::to_string(w);
-  return line;
-}
+using test::Join;
+using test::Words;
 
 // The screen pixels of the block x..x+7, y..y+rows-1, row by row.
 std::vector<int> ScreenBlock(Emulation& emu, int x, int y, int rows = 16) {

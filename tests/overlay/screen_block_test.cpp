@@ -19,18 +19,8 @@ using Lines = std::vector<std::string>;
 
 constexpr uint32_t kBufferBytes = 32768;
 
-std::vector<int> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<int> words;
-  for (int w; in >> w;) words.push_back(w);
-  return words;
-}
-
-std::string Join(const std::string& head, const std::vector<int>& words) {
-  std::string line = head;
-  for (int w : words) line += " " + std::to_string(w);
-  return line;
-}
+using test::Join;
+using test::Words;
 
 // The screen pixels of columns x1..x2 and lines y1..y2, line by line.
 std::vector<int> Pixels(Emulation& emu, int x1, int y1, int x2, int y2) {
