@@ -131,6 +131,13 @@ TEST_F(Cli, PortTraceShowsEveryAccess) {
   EXPECT_THAT(r.out, HasSubstr("> OpenDisplay 1\nout 2E6 01\nin 2E6 C0\nout 2E4 00\nout 2E5 00\n= OpenDisplay"));
 }
 
+TEST_F(Cli, CountersSummariseWhatTheBoardReceived) {
+  RunResult r = Vidi("trace --counters -", "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("board: 10 words received, 0 delivered, 100 pixels written, 1 resets\n"));
+  EXPECT_THAT(r.err, HasSubstr("board: commands by word 0:1 7:1 12:1 14:1; 0 unknown\n"));
+}
+
 TEST_F(Cli, RenderWritesAPng) {
   fs::path png = dir_ / "screen.png";
   RunResult r = Vidi("render - -o " + png.string(), "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\n");

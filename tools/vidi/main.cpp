@@ -32,6 +32,7 @@ const char kUsage[] =
     "  --magic N             handshake magic for loading the driver (default 0xA55A)\n"
     "  --free-paragraphs N   largest free DOS block left when the script starts\n"
     "  --ports               (trace) print every port access instead of commands\n"
+    "  --counters            print the board's counters on standard error at the end\n"
     "  -o FILE               (render) the PNG to write\n";
 
 struct Options {
@@ -41,7 +42,26 @@ struct Options {
   uint16_t magic = kMagicQuiet;
   std::optional<uint16_t> freeParagraphs;
   bool ports = false;
+  bool counters = false;
 };
+
+void PrintCounters(const BoardCounters& c) {
+  std::fprintf(stderr, "board: %llu words received, %llu delivered, %llu pixels written, %llu resets\n",
+               static_cast<unsigned long long>(c.wordsReceived), static_cast<unsigned long long>(c.wordsDelivered),
+               static_cast<unsigned long long>(c.pixelsWritten), static_cast<unsigned long long>(c.resets));
+  std::string kinds;
+  for (size_t w = 0; w < c.commands.size(); ++w)
+    if (c.commands[w] != 0) kinds += " " + std::to_string(w) + ":" + std::to_string(c.commands[w]);
+  std::fprintf(stderr, "board: commands by word%s; %llu unknown\n", kinds.empty() ? " none" : kinds.c_str(),
+               static_cast<unsigned long long>(c.unknownCommands));
+  const uint64_t slips = c.writesWhileBusy + c.readsNotOffered + c.wordsDroppedStalled + c.readWordsAbandoned;
+  if (slips != 0)
+    std::fprintf(stderr, "board: protocol slips: %llu writes while busy, %llu reads not offered, %llu words dropped, "
+                 "%llu read words abandoned\n",
+                 static_cast<unsigned long long>(c.writesWhileBusy), static_cast<unsigned long long>(c.readsNotOffered),
+                 static_cast<unsigned long long>(c.wordsDroppedStalled),
+                 static_cast<unsigned long long>(c.readWordsAbandoned));
+}
 
 bool ParseWord(const std::string& text, uint16_t& value) {
   try {
@@ -125,8 +145,12 @@ int RunScript(const Options& o) {
   for (const ScriptCall& call : script.calls) {
     CallReport r = session.Run(call);
     report(r, call.line, call.op ? call.op->name : "DriverEntry");
-    if (!r.fault.empty()) return kExitFault;
+    if (!r.fault.empty()) {
+      if (o.counters) PrintCounters(machine.board().Counters());
+      return kExitFault;
+    }
   }
+  if (o.counters) PrintCounters(machine.board().Counters());
 
   if (o.command == "render") {
     std::string error;
@@ -157,6 +181,8 @@ int main(int argc, char** argv) {
     auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
     if (a == "--ports" && o.command == "trace") {
       o.ports = true;
+    } else if (a == "--counters") {
+      o.counters = true;
     } else if (a == "--magic") {
       const std::string* v = value();
       if (!v || !ParseWord(*v, o.magic)) return Usage("--magic needs a 16-bit number");
