@@ -6,6 +6,7 @@
 #include "controller/link.h"
 #include "driver/arith.h"
 #include "driver/memory.h"
+#include "geometry/lines.h"
 #include "geometry/view.h"
 
 namespace vidi {
@@ -118,7 +119,7 @@ void SendBitBlock(Driver& d, FarPtr bits, int16_t rows, int16_t rowBytes, int16_
 void PutBitmap(Driver& d, FarPtr bits, int16_t rows, int16_t rowBytes, int16_t dx, int16_t dy, int16_t widthMinus1,
                int16_t heightMinus1, uint8_t orientation) {
   DriverState& s = d.state;
-  s.pen = Point16{Add16(s.pen.x, dx), Add16(s.pen.y, dy)};
+  MoveRel(d, dx, dy);
   const int16_t x = s.pen.x;
   const int16_t y = s.pen.y;
   const ClipWindow& win = s.clipWindow;

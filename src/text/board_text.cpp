@@ -6,6 +6,7 @@
 #include "controller/link.h"
 #include "driver/arith.h"
 #include "driver/image.h"
+#include "geometry/lines.h"
 #include "text/controller_font.h"
 #include "text/label_buffer.h"
 
@@ -47,9 +48,8 @@ void BoardLabel(Driver& d, FarPtr text, int16_t x, int16_t y) {
 }
 
 void BoardLabelRel(Driver& d, FarPtr text, int16_t dx, int16_t dy) {
-  Point16& pen = d.state.pen;
-  pen = Point16{Add16(pen.x, dx), Add16(pen.y, dy)};
-  DrawBoardString(d, text, pen.x, pen.y);
+  MoveRel(d, dx, dy);
+  DrawBoardString(d, text, d.state.pen.x, d.state.pen.y);
 }
 
 void BoardText(Driver& d, int16_t limit, FarPtr text, int16_t x, int16_t y) {
@@ -58,8 +58,7 @@ void BoardText(Driver& d, int16_t limit, FarPtr text, int16_t x, int16_t y) {
 }
 
 void BoardTextRel(Driver& d, int16_t limit, FarPtr text, int16_t dx, int16_t dy) {
-  Point16& pen = d.state.pen;
-  pen = Point16{Add16(pen.x, dx), Add16(pen.y, dy)};
+  MoveRel(d, dx, dy);
   DrawTextAtPen(d, limit, text);
 }
 

@@ -27,11 +27,6 @@ bool HandOff(const Driver& d, FarPtr text, int16_t size) {
   return !(m.Read8(text) == 1 && m.Read8(Advance(text, 1)) <= 0x20);
 }
 
-void MovePen(Driver& d, int16_t dx, int16_t dy) {
-  Point16& pen = d.state.pen;
-  pen = Point16{Add16(pen.x, dx), Add16(pen.y, dy)};
-}
-
 // Runs one glyph record at scale s from the pen.
 void RunGlyph(Driver& d, const uint16_t* record, int16_t s) {
   for (; *record != 0; ++record) {
@@ -41,7 +36,7 @@ void RunGlyph(Driver& d, const uint16_t* record, int16_t s) {
     if (step.draw) {
       LineRel(d, dx, dy);
     } else {
-      MovePen(d, dx, dy);
+      MoveRel(d, dx, dy);
     }
   }
 }
@@ -60,11 +55,11 @@ void DrawStrokeString(Driver& d, FarPtr text, int16_t size) {
       // pen is first moved back so that the first one starts at S.
       stepX = Neg16(Mul16(kAdvance, s));
       stepY = Mul16(kLineHeight, s);
-      MovePen(d, Neg16(stepX), Neg16(stepY));
+      MoveRel(d, Neg16(stepX), Neg16(stepY));
     }
     for (int k = 0; k < n; ++k) {
       const uint8_t c = m.Read8(Advance(text, static_cast<uint16_t>(1 + k)));
-      MovePen(d, stepX, stepY);
+      MoveRel(d, stepX, stepY);
       if (c & 0x80) {
         const Point16 kept = d.state.pen;
         d.state.pen.y = Sub16(d.state.pen.y, Mul16(kOverbarRise, s));
@@ -116,7 +111,7 @@ void StrokeLabelRel(Driver& d, FarPtr text, int16_t dx, int16_t dy, int16_t size
     d.state.altSetPending = 0;
     return;
   }
-  MovePen(d, dx, dy);
+  MoveRel(d, dx, dy);
   DrawStrokeString(d, text, size);
 }
 
@@ -127,7 +122,7 @@ void StrokeText(Driver& d, int16_t limit, FarPtr text, int16_t x, int16_t y, int
 
 void StrokeTextRel(Driver& d, int16_t limit, FarPtr text, int16_t dx, int16_t dy,
                    int16_t size) {
-  MovePen(d, dx, dy);
+  MoveRel(d, dx, dy);
   StrokeTextAtPen(d, limit, text, size);
 }
 
