@@ -138,6 +138,15 @@ TEST_F(Cli, CountersSummariseWhatTheBoardReceived) {
   EXPECT_THAT(r.err, HasSubstr("board: commands by word 0:1 7:1 12:1 14:1; 0 unknown\n"));
 }
 
+TEST_F(Cli, ExamplesRunWithoutFaults) {
+  for (const auto& entry : fs::directory_iterator(fs::path(VIDI_SOURCE_DIR) / "examples")) {
+    if (entry.path().extension() != ".vidi") continue;
+    RunResult r = Vidi("trace " + entry.path().string());
+    EXPECT_EQ(r.status, 0) << entry.path() << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << entry.path();
+  }
+}
+
 TEST_F(Cli, RenderWritesAPng) {
   fs::path png = dir_ / "screen.png";
   RunResult r = Vidi("render - -o " + png.string(), "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\n");
