@@ -1,13 +1,14 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi
-.PHONY: all deps build demo test fuzz fuzz-build fuzz-short clean
+.PHONY: all deps build demo test fuzz fuzz-build fuzz-short fuzz-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores;
 # `make fuzz-short` is CI's run of a fixed number of executions from the seeds.
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(shell nproc)
 FUZZ_SHORT_RUNS ?= 20000
+FUZZ_JOB_RUNS ?= 775000
 FUZZ_TARGETS = call_sequence board script
 
 
@@ -51,6 +52,15 @@ fuzz: fuzz-build
 	  ./build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
 	    -timeout=30 -rss_limit_mb=4096 -artifact_prefix=out/fuzz/ out/fuzz/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# The long call-sequence run: FUZZ_JOBS jobs of FUZZ_JOB_RUNS executions each
+# (13 x 775000 = 10,075,000); any finding is left in out/fuzz-long/artifacts.
+fuzz-long: fuzz-build
+	@mkdir -p out/fuzz-long/artifacts out/fuzz-long/corpus
+	@cd out/fuzz-long && ../../build-fuzz/fuzz_call_sequence -runs=$(FUZZ_JOB_RUNS) -jobs=$(FUZZ_JOBS) \
+	  -workers=$(FUZZ_JOBS) -timeout=30 -rss_limit_mb=4096 -artifact_prefix=artifacts/ \
+	  corpus ../../fuzz/corpus/call_sequence
+	@if ls out/fuzz-long/artifacts/* >/dev/null 2>&1; then echo "findings in out/fuzz-long/artifacts"; exit 1; fi
 
 clean:
 	rm -rf build build-asan build-fuzz out
