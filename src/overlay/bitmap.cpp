@@ -1,6 +1,6 @@
 #include "overlay/bitmap.h"
 
-#include <vector>
+#include <array>
 
 #include "controller/commands.h"
 #include "controller/link.h"
@@ -19,6 +19,7 @@ constexpr uint16_t kRasterRowBytes = 80;
 // Below this P the clear neither wraps in 16 bits nor reaches the FlipArea, and
 // the destination and the row-flipped copy both fit in their areas.
 constexpr uint32_t kTransformAreaLimit = 65528;
+constexpr uint32_t kScratchBytes = kFlipAreaOffset;  // the destination's area
 
 // Stride of a row of w pixels (w >= 1): ((w - 1) / 8) + 1.
 uint16_t StrideOf(uint32_t w) { return static_cast<uint16_t>((w - 1) / 8 + 1); }
@@ -54,16 +55,22 @@ bool TransformBitmap(Driver& d, FarPtr& bits, int16_t widthMinus1, int16_t heigh
   const uint16_t sw = StrideOf(w);
   const uint16_t sh = StrideOf(h);
 
-  std::vector<uint8_t> source(h * sw);
-  for (uint32_t i = 0; i < source.size(); ++i) source[i] = m.Read8(Advance(bits, static_cast<uint16_t>(i)));
+  // Below the area limit both the stored bitmap and the cleared destination fit
+  // in the 8192 bytes before the FlipArea.
+  const uint32_t sourceBytes = h * sw;
+  const uint16_t q = static_cast<uint16_t>(p / 8);
+  const uint32_t destBytes = 2u * ((q + 1u) / 2 + 1);
+  if (sourceBytes > kScratchBytes || destBytes > kScratchBytes) return false;
+  std::array<uint8_t, kScratchBytes> source;
+  for (uint32_t i = 0; i < sourceBytes; ++i) source[i] = m.Read8(Advance(bits, static_cast<uint16_t>(i)));
 
   if ((c & 4) != 0) {
     // The rows in reverse order into the FlipArea; the copy becomes the source.
-    std::vector<uint8_t> flipped(source.size());
+    std::array<uint8_t, kScratchBytes> flipped;
     for (uint32_t row = 0; row < h; ++row)
       for (uint32_t b = 0; b < sw; ++b) flipped[row * sw + b] = source[(h - 1 - row) * sw + b];
-    for (uint32_t i = 0; i < flipped.size(); ++i) m.Write8(Advance(s.flipArea, static_cast<uint16_t>(i)), flipped[i]);
-    source.swap(flipped);
+    for (uint32_t i = 0; i < sourceBytes; ++i) m.Write8(Advance(s.flipArea, static_cast<uint16_t>(i)), flipped[i]);
+    source = flipped;
     c = static_cast<uint8_t>((c ^ 2) & 3);
     if (c == 0) {
       bits = s.flipArea;
@@ -72,8 +79,7 @@ bool TransformBitmap(Driver& d, FarPtr& bits, int16_t widthMinus1, int16_t heigh
   }
 
   // The cleared start of the buffer, then one destination bit set per set source bit.
-  const uint16_t q = static_cast<uint16_t>(p / 8);
-  std::vector<uint8_t> dest(2u * ((q + 1u) / 2 + 1), 0);
+  std::array<uint8_t, kScratchBytes> dest{};
   for (uint32_t sy = 0; sy < h; ++sy) {
     for (uint32_t sx = 0; sx < w; ++sx) {
       if ((source[sy * sw + sx / 8] & (0x80 >> (sx & 7))) == 0) continue;
@@ -84,10 +90,10 @@ bool TransformBitmap(Driver& d, FarPtr& bits, int16_t widthMinus1, int16_t heigh
         x = h - 1 - sy, y = sx, stride = sh;
       }
       const uint32_t at = y * stride + x / 8;
-      if (at < dest.size()) dest[at] = static_cast<uint8_t>(dest[at] | (0x80 >> (x & 7)));
+      if (at < destBytes) dest[at] = static_cast<uint8_t>(dest[at] | (0x80 >> (x & 7)));
     }
   }
-  for (uint32_t i = 0; i < dest.size(); ++i) m.Write8(Advance(s.workBuffer, static_cast<uint16_t>(i)), dest[i]);
+  for (uint32_t i = 0; i < destBytes; ++i) m.Write8(Advance(s.workBuffer, static_cast<uint16_t>(i)), dest[i]);
   bits = s.workBuffer;
   return true;
 }
