@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/machine.h"
@@ -67,6 +68,23 @@ constexpr const char* kOpenFullScreen =
     "OpenDisplay 4\n"
     "SetClipWindow 0 0 1023 1023\n"
     "SetOrigin 0 0\n";
+
+// What a script drew: its command lines and the pen afterwards.
+struct Drawn {
+  std::vector<std::string> commands;
+  std::pair<int, int> pen;
+};
+
+// On a fresh machine: opens the full screen, sends the attributes once with a
+// point at (0, 0), runs `setup`, then `script`, whose commands are returned.
+inline Drawn Draw(const std::string& setup, const std::string& script) {
+  Emulation e;
+  e.Run(std::string(kOpenFullScreen) + "LineRel 0 0\n" + setup);
+  Drawn d;
+  d.commands = e.Commands(script);
+  d.pen = {e.state().pen.x, e.state().pen.y};
+  return d;
+}
 
 // Command lines at zoom 1 and origin (0, 0): screen x as it is, y as the row 1023 - y.
 inline std::string Row(int y) { return std::to_string(static_cast<uint16_t>(1023 - y)); }

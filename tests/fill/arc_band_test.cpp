@@ -32,21 +32,10 @@ std::vector<std::string> RowCommands(const std::vector<Span>& rows) {
   return out;
 }
 
-struct Drawn {
-  std::vector<std::string> commands;
-  std::pair<int, int> pen;
-};
+using test::Drawn;
 
-// On a fresh machine: opens the full screen, sends the attributes once with a
-// point, moves the pen to (7, 9), runs `setup`, then `script`.
-Drawn Draw(const std::string& setup, const std::string& script) {
-  test::Emulation e;
-  e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\nMoveTo 7 9\n" + setup);
-  Drawn d;
-  d.commands = e.Commands(script);
-  d.pen = {e.state().pen.x, e.state().pen.y};
-  return d;
-}
+// As test::Draw, with the pen moved to (7, 9) before `setup`.
+Drawn Draw(const std::string& setup, const std::string& script) { return test::Draw("MoveTo 7 9\n" + setup, script); }
 
 const std::vector<Span> kQuarterDown = {
     {100, 110, 114}, {101, 110, 114}, {102, 110, 114}, {103, 110, 114}, {104, 109, 113},

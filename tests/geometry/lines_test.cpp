@@ -39,21 +39,8 @@ struct Case {
   std::pair<int, int> pen;
 };
 
-struct Drawn {
-  std::vector<std::string> commands;
-  std::pair<int, int> pen;
-};
-
-// Opens the full screen on a fresh machine, sends the attributes once with a
-// point at (0, 0), runs the setup, then the script whose commands are returned.
-Drawn Draw(const std::string& setup, const std::string& script) {
-  test::Emulation e;
-  e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\n" + setup);
-  Drawn d;
-  d.commands = e.Commands(script);
-  d.pen = {e.state().pen.x, e.state().pen.y};
-  return d;
-}
+using test::Draw;
+using test::Drawn;
 
 void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
