@@ -35,7 +35,9 @@ std::vector<std::string> RowCommands(const std::vector<Span>& rows) {
 using test::Drawn;
 
 // As test::Draw, with the pen moved to (7, 9) before `setup`.
-Drawn Draw(const std::string& setup, const std::string& script) { return test::Draw("MoveTo 7 9\n" + setup, script); }
+Drawn Draw(const std::string& setup, const std::string& script) {
+  return test::Draw("MoveTo 7 9\n" + setup, script);
+}
 
 const std::vector<Span> kQuarterDown = {
     {100, 110, 114}, {101, 110, 114}, {102, 110, 114}, {103, 110, 114}, {104, 109, 113},
