@@ -1,0 +1,3 @@
+// Compiled with the driver's include root only: it must fail, because the
+// driver cannot see the board's headers.
+#include "board/board.h"

@@ -1,0 +1,3 @@
+// Compiled with the driver's include root only: it must fail, because the
+// driver cannot see the host's headers.
+#include "host/machine.h"
