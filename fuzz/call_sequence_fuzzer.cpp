@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/image.h"
+#include "driver/native_image.h"
 #include "driver/memory.h"
 #include "driver/operation_table.h"
 #include "fuzz_input.h"

@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "driver/driver.h"
-#include "driver/image.h"
+#include "driver/native_image.h"
 #include "platform/emulated/emulated_dos.h"
 #include "platform/emulated/port_guard.h"
 #include "platform/emulated/port_tap.h"

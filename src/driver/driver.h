@@ -1,5 +1,7 @@
 // One loaded driver: its state record and the platform services it reaches the
-// world through. Every operation takes the Driver explicitly; there are no globals.
+// world through. Every operation takes the Driver explicitly. The native build
+// makes one Driver per emulated machine; the DOS image holds exactly one, built
+// at compile time, so the image needs no start-up code.
 #pragma once
 
 #include "driver/state.h"
@@ -16,10 +18,11 @@ struct Platform {
 };
 
 struct Driver {
-  explicit Driver(Platform platform) : io(platform) {}
+  constexpr explicit Driver(Platform platform) : io(platform) {}
 
+  DriverState state;  // holds the load values from construction on; first, so a
+                      // debugger finds it at the record's own address
   Platform io;
-  DriverState state;  // holds the load values from construction on
 
   // The code segment of the call being run (CS): the image's first paragraph.
   uint16_t codeSegment = 0;

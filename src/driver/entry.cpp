@@ -9,14 +9,14 @@ uint16_t DriverEntry(Driver& d, FarPtr block) {
   const uint16_t magic = m.Read16(Advance(block, kHostBlockMagic));
   if (magic == kMagicQuiet || magic == kMagicColours) m.Write16(Advance(block, kHostBlockColourCount), kColourCount);
 
-  const uint16_t size = kDriverSize;
+  const uint16_t size = DriverSizeParagraphs();
   if (magic != kMagicQuiet) {
     d.io.dos.Resize(d.codeSegment, size);  // a failing resize goes unnoticed
     d.io.dos.PrintString(FarPtr{d.codeSegment, kSignOnBannerOffset});
   }
 
   m.Write16(Advance(block, kHostBlockDriverCode), kDriverCode);
-  m.WriteFar(Advance(block, kHostBlockOperations), FarPtr{d.codeSegment, kOperationTableOffset});
+  m.WriteFar(Advance(block, kHostBlockOperations), FarPtr{d.codeSegment, OperationTableOffset()});
   return size;
 }
 

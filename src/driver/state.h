@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/far_ptr.h"
@@ -104,6 +105,13 @@ struct DriverState {
 
   friend bool operator==(const DriverState&, const DriverState&) = default;
 };
+
+// Every field is a byte, a 16-bit word or an array of them, so the record has the
+// same layout in the native build and in the DOS image: the emulated machine
+// reads an x86 image's state straight from its memory.
+static_assert(sizeof(DriverState) == 236 && offsetof(DriverState, arrowSave) == 66 &&
+                  offsetof(DriverState, colourValue) == 204 && offsetof(DriverState, spanRows) == 234,
+              "the state record's layout is shared with the DOS image");
 
 // Constants of the screen and the image.
 constexpr uint16_t kScreenMaxX = 1023;

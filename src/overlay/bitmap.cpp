@@ -1,7 +1,5 @@
 #include "overlay/bitmap.h"
 
-#include <array>
-
 #include "controller/commands.h"
 #include "controller/link.h"
 #include "driver/arith.h"
@@ -38,12 +36,21 @@ int16_t ScreenOffset(Driver& d, int16_t origin, int16_t q) {
   return Sub16(origin, ZoomLookup(d, static_cast<uint16_t>(Neg16(q))));
 }
 
+// Whether any of the n bytes from p lies in the first `span` bytes of the WorkBuffer.
+bool LiesInWorkBuffer(const DriverState& s, FarPtr p, uint32_t n, uint32_t span) {
+  const uint32_t start = Linear(s.workBuffer);
+  for (uint32_t i = 0; i < n; ++i)
+    if (((Linear(Advance(p, static_cast<uint16_t>(i))) - start) & 0xFFFFFu) < span) return true;
+  return false;
+}
+
 // Builds the drawn bitmap for orientation c (not 0) in the WorkBuffer and points
 // `bits` at it. Returns false, writing nothing, when there is no WorkBuffer or
 // the stored size is outside what the buffer areas hold (a width or height
-// below 1, or P at or above kTransformAreaLimit). The stored bitmap is read
-// once, H rows of Sw bytes, before anything is written, so a source that lies
-// in the buffer areas gives the same result as one that does not.
+// below 1, or P at or above kTransformAreaLimit). The transform writes only the
+// buffer's first 16384 bytes; a stored bitmap that lies there is first moved
+// to the buffer's last 8192 bytes, so it is read whole before it is overwritten
+// and the result is the same as from anywhere else.
 bool TransformBitmap(Driver& d, FarPtr& bits, int16_t widthMinus1, int16_t heightMinus1, uint8_t c) {
   DriverState& s = d.state;
   HostMemory& m = d.io.memory;
@@ -61,16 +68,21 @@ bool TransformBitmap(Driver& d, FarPtr& bits, int16_t widthMinus1, int16_t heigh
   const uint16_t q = static_cast<uint16_t>(p / 8);
   const uint32_t destBytes = 2u * ((q + 1u) / 2 + 1);
   if (sourceBytes > kScratchBytes || destBytes > kScratchBytes) return false;
-  std::array<uint8_t, kScratchBytes> source;
-  for (uint32_t i = 0; i < sourceBytes; ++i) source[i] = m.Read8(Advance(bits, static_cast<uint16_t>(i)));
+  FarPtr source = bits;
+  if (LiesInWorkBuffer(s, source, sourceBytes, kFlipAreaOffset + kScratchBytes)) {
+    const FarPtr staged = Advance(s.workBuffer, static_cast<uint16_t>(kWorkBufferBytes - kScratchBytes));
+    for (uint32_t i = 0; i < sourceBytes; ++i)
+      m.Write8(Advance(staged, static_cast<uint16_t>(i)), m.Read8(Advance(source, static_cast<uint16_t>(i))));
+    source = staged;
+  }
 
   if ((c & 4) != 0) {
     // The rows in reverse order into the FlipArea; the copy becomes the source.
-    std::array<uint8_t, kScratchBytes> flipped;
     for (uint32_t row = 0; row < h; ++row)
-      for (uint32_t b = 0; b < sw; ++b) flipped[row * sw + b] = source[(h - 1 - row) * sw + b];
-    for (uint32_t i = 0; i < sourceBytes; ++i) m.Write8(Advance(s.flipArea, static_cast<uint16_t>(i)), flipped[i]);
-    source = flipped;
+      for (uint32_t b = 0; b < sw; ++b)
+        m.Write8(Advance(s.flipArea, static_cast<uint16_t>(row * sw + b)),
+                 m.Read8(Advance(source, static_cast<uint16_t>((h - 1 - row) * sw + b))));
+    source = s.flipArea;
     c = static_cast<uint8_t>((c ^ 2) & 3);
     if (c == 0) {
       bits = s.flipArea;
@@ -79,21 +91,21 @@ bool TransformBitmap(Driver& d, FarPtr& bits, int16_t widthMinus1, int16_t heigh
   }
 
   // The cleared start of the buffer, then one destination bit set per set source bit.
-  std::array<uint8_t, kScratchBytes> dest{};
+  for (uint32_t i = 0; i < destBytes; ++i) m.Write8(Advance(s.workBuffer, static_cast<uint16_t>(i)), 0);
   for (uint32_t sy = 0; sy < h; ++sy) {
     for (uint32_t sx = 0; sx < w; ++sx) {
-      if ((source[sy * sw + sx / 8] & (0x80 >> (sx & 7))) == 0) continue;
+      const uint8_t byte = m.Read8(Advance(source, static_cast<uint16_t>(sy * sw + sx / 8)));
+      if ((byte & (0x80 >> (sx & 7))) == 0) continue;
       uint32_t x = w - 1 - sx, y = h - 1 - sy, stride = sw;  // half turn
       if (c == 1) {
         x = sy, y = w - 1 - sx, stride = sh;
       } else if (c == 3) {
         x = h - 1 - sy, y = sx, stride = sh;
       }
-      const uint32_t at = y * stride + x / 8;
-      if (at < destBytes) dest[at] = static_cast<uint8_t>(dest[at] | (0x80 >> (x & 7)));
+      const FarPtr at = Advance(s.workBuffer, static_cast<uint16_t>(y * stride + x / 8));
+      if (y * stride + x / 8 < destBytes) m.Write8(at, static_cast<uint8_t>(m.Read8(at) | (0x80 >> (x & 7))));
     }
   }
-  for (uint32_t i = 0; i < destBytes; ++i) m.Write8(Advance(s.workBuffer, static_cast<uint16_t>(i)), dest[i]);
   bits = s.workBuffer;
   return true;
 }

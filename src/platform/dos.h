@@ -1,6 +1,7 @@
-// The operating system services the driver uses: memory blocks (functions 48h,
-// 49h, 4Ah) and console output (function 09h). The driver sees only this
-// interface; the emulated machine supplies an implementation.
+// The operating system services the driver uses, through DosServices: memory
+// blocks (functions 48h, 49h, 4Ah) and console output (function 09h). The
+// native build reaches the emulated machine's DOS through a virtual interface;
+// the DOS image calls INT 21h.
 #pragma once
 
 #include <cstdint>
@@ -23,18 +24,10 @@ struct DosResult {
   bool ok() const { return error == kDosOk; }
 };
 
-class DosServices {
- public:
-  virtual ~DosServices() = default;
-  // 48h: allocate a block of `paragraphs` 16-byte paragraphs.
-  virtual DosResult Allocate(uint16_t paragraphs) = 0;
-  // 49h: free the block whose first paragraph is `segment`.
-  virtual DosResult Free(uint16_t segment) = 0;
-  // 4Ah: resize the block at `segment` to `paragraphs`; on error 8, value is the
-  // largest size the block could have.
-  virtual DosResult Resize(uint16_t segment, uint16_t paragraphs) = 0;
-  // 09h: print the text at `text` up to, not including, its '$'.
-  virtual void PrintString(FarPtr text) = 0;
-};
-
 }  // namespace vidi
+
+#if defined(VIDI_REAL_MODE)
+#include "platform/realmode/dos_services.h"
+#else
+#include "platform/emulated/dos_services.h"
+#endif

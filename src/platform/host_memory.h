@@ -1,60 +1,12 @@
-// The host machine's real-mode memory: 1 MiB of bytes reached through far pointers.
-// Everything the driver shares with the host lives here: the host's records, the
-// loaded image and the driver's two memory blocks.
+// HostMemory: the real-mode address space the driver shares with its host, read
+// and written through far pointers (Read8, Write8, Read16, Write16, ReadFar,
+// WriteFar). Words are little-endian and their second byte lies at offset + 1
+// in the same segment. The native build reaches the emulated machine's 1 MiB of
+// memory; the DOS image reaches the real one through a segment register.
 #pragma once
 
-#include <algorithm>
-#include <cstdint>
-#include <vector>
-
-#include "platform/far_ptr.h"
-
-namespace vidi {
-
-class HostMemory {
- public:
-  static constexpr uint32_t kSize = 1u << 20;
-
-  HostMemory() : bytes_(kSize, 0) {}
-
-  uint8_t Read8(FarPtr p) const { return bytes_[Linear(p)]; }
-  void Write8(FarPtr p, uint8_t value) {
-    uint32_t a = Linear(p);
-    if (writeLog_) writeLog_->push_back(a);
-    bytes_[a] = value;
-  }
-
-  // Words are little-endian; the high byte is at offset + 1 in the same segment.
-  uint16_t Read16(FarPtr p) const {
-    return static_cast<uint16_t>(Read8(p) | (Read8(Advance(p, 1)) << 8));
-  }
-  void Write16(FarPtr p, uint16_t value) {
-    Write8(p, static_cast<uint8_t>(value));
-    Write8(Advance(p, 1), static_cast<uint8_t>(value >> 8));
-  }
-
-  // A far pointer stored as offset word, then segment word.
-  FarPtr ReadFar(FarPtr p) const { return FarPtr{Read16(Advance(p, 2)), Read16(p)}; }
-  void WriteFar(FarPtr p, FarPtr value) {
-    Write16(p, value.offset);
-    Write16(Advance(p, 2), value.segment);
-  }
-
-  // Every byte back to 0, as at power-on.
-  void Clear() { std::fill(bytes_.begin(), bytes_.end(), uint8_t{0}); }
-
-  // Direct access by linear address, for loaders, tests and screenshots of memory.
-  uint8_t& At(uint32_t linear) { return bytes_[linear & (kSize - 1)]; }
-  uint8_t At(uint32_t linear) const { return bytes_[linear & (kSize - 1)]; }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-
-  // While a log is attached, every byte written through Write8 records its linear
-  // address: the host uses it to report what a call wrote and to check where.
-  void AttachWriteLog(std::vector<uint32_t>* log) { writeLog_ = log; }
-
- private:
-  std::vector<uint8_t> bytes_;
-  std::vector<uint32_t>* writeLog_ = nullptr;
-};
-
-}  // namespace vidi
+#if defined(VIDI_REAL_MODE)
+#include "platform/realmode/host_memory.h"
+#else
+#include "platform/emulated/host_memory.h"
+#endif

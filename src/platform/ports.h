@@ -1,4 +1,6 @@
-// Byte-wide I/O port access, the driver's only path to the VIDI controller.
+// Byte-wide I/O port access, the driver's only path to the VIDI controller:
+// PortIo::In(port) and PortIo::Out(port, value). The native build reaches the
+// emulated board through a virtual interface; the DOS image uses IN and OUT.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +15,10 @@ constexpr uint16_t kControlPort = 0x2E6;
 constexpr uint8_t kStatusAcceptsWord = 0x40;  // set: the controller takes the next word
 constexpr uint8_t kStatusNoWordWaiting = 0x80;  // clear: a word can be read
 
-class PortIo {
- public:
-  virtual ~PortIo() = default;
-  virtual uint8_t In(uint16_t port) = 0;
-  virtual void Out(uint16_t port, uint8_t value) = 0;
-};
-
 }  // namespace vidi
+
+#if defined(VIDI_REAL_MODE)
+#include "platform/realmode/port_io.h"
+#else
+#include "platform/emulated/port_io.h"
+#endif

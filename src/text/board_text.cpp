@@ -107,7 +107,8 @@ void DrawBoardGlyph(Driver& d, uint8_t c, int16_t sx, int16_t sy) {
     SendBlockHeader(d, kCommandWriteBlock, sx, RowAbove(sy, kCellSpan), Add16(sx, kCellSpan),
                     ControllerRow(sy));
     const uint8_t colour = d.state.colourValue;
-    for (uint8_t pixel : kControllerFont[static_cast<size_t>(i)]) SendWord(d, static_cast<uint16_t>(pixel & colour));
+    const GlyphRows& cell = kControllerFont[static_cast<size_t>(i)];
+    for (int p = 0; p < kGlyphPixels; ++p) SendWord(d, static_cast<uint16_t>(GlyphPixel(cell, p) & colour));
   }
   if (c & 0x80) {
     SyncAttributes(d);

@@ -1,7 +1,7 @@
 // The controller font. Each cell is written as eight rows of eight pixels, top
-// row first: 'X' is ink (0x0F), '.' is background (0x00). The rows are turned
-// into bytes at compile time; a row of the wrong length, a stray character or
-// a cell out of code order stops the build.
+// row first: 'X' is ink, '.' is background. The rows are turned into bytes of
+// bits at compile time; a row of the wrong length, a stray character or a cell
+// out of code order stops the build.
 #include "text/controller_font.h"
 
 #include <string_view>
@@ -9,31 +9,32 @@
 namespace vidi {
 namespace {
 
-using Cell = std::array<uint8_t, kGlyphPixels>;
-using Font = std::array<Cell, kControllerFontCells>;
+using Font = std::array<GlyphRows, kControllerFontCells>;
 
 constexpr int kRows = 8;
 constexpr int kColumns = 8;
-constexpr uint8_t kInk = 0x0F;
 
 struct GlyphDef {
   int code;
-  Cell cell;
+  GlyphRows rows;
 };
+
+// Not constexpr: reaching one of these while the font is built at compile time
+// stops the build with the function's name as the message.
+void AGlyphRowNeedsEightPixelsEachXOrDot();
+void GlyphCellsAreOutOfCodeOrder();
 
 // One cell from its character code and its eight rows of pixels.
 consteval GlyphDef Glyph(int code, const std::array<std::string_view, kRows>& rows) {
   GlyphDef def{code, {}};
   for (int r = 0; r < kRows; ++r) {
-    if (rows[r].size() != kColumns) {
-      throw "a glyph row needs eight pixels, each 'X' or '.'";
-    }
+    if (rows[r].size() != kColumns) AGlyphRowNeedsEightPixelsEachXOrDot();
     for (int c = 0; c < kColumns; ++c) {
       const char p = rows[r][c];
       if (p == 'X') {
-        def.cell[r * kColumns + c] = kInk;
+        def.rows[r] = static_cast<uint8_t>(def.rows[r] | (0x80 >> c));
       } else if (p != '.') {
-        throw "a glyph row needs eight pixels, each 'X' or '.'";
+        AGlyphRowNeedsEightPixelsEachXOrDot();
       }
     }
   }
@@ -44,10 +45,8 @@ consteval GlyphDef Glyph(int code, const std::array<std::string_view, kRows>& ro
 consteval Font BuildFont(const GlyphDef (&defs)[kControllerFontCells]) {
   Font font{};
   for (int i = 0; i < kControllerFontCells; ++i) {
-    if (defs[i].code != kControllerFontFirst + i) {
-      throw "glyph cells out of code order";
-    }
-    font[i] = defs[i].cell;
+    if (defs[i].code != kControllerFontFirst + i) GlyphCellsAreOutOfCodeOrder();
+    font[i] = defs[i].rows;
   }
   return font;
 }

@@ -10,16 +10,12 @@ constexpr int kLabelMaxCount = 255;
 
 }  // namespace
 
-FarPtr LabelBuffer(const Driver& d) {
-  return FarPtr{static_cast<uint16_t>(d.codeSegment + kCodeParagraphs), kLabelBufferOffset};
-}
-
 // n = limit + 1, taken as a true value so that limit 32767 still gives 255, and a
 // negative limit gives an empty text: nothing is read beyond the first 0 byte or
 // the n bytes, nothing is written beyond the count byte and 255 characters.
 FarPtr CopyToLabelBuffer(Driver& d, FarPtr text, int16_t limit) {
   HostMemory& m = d.io.memory;
-  const FarPtr buffer = LabelBuffer(d);
+  const FarPtr buffer = LabelBufferAddress(d);
   int n = limit < 0 ? 0 : limit + 1;
   if (n > kLabelMaxCount) n = kLabelMaxCount;
 

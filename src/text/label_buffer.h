@@ -1,5 +1,6 @@
-// The LabelBuffer: one counted string in the driver's data part, filled from a
-// host's NUL-terminated string for the text operations that take those.
+// The LabelBuffer: one counted string in the driver's image (its address is
+// LabelBufferAddress), filled from a host's NUL-terminated string for the text
+// operations that take those.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,6 @@
 #include "driver/driver.h"
 
 namespace vidi {
-
-// The buffer's address in the loaded image.
-FarPtr LabelBuffer(const Driver& d);
 
 // Copies at most limit + 1 (and at most 255) characters of the NUL-terminated
 // text, up to its first 0 byte, as a counted string; returns the buffer.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/image.h"
+#include "driver/native_image.h"
 #include "host/machine.h"
 
 namespace vidi {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/image.h"
+#include "driver/native_image.h"
 #include "driver/operation_table.h"
 #include "host/machine.h"
 

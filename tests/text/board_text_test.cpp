@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "driver/image.h"
+#include "driver/native_image.h"
 #include "e2e.h"
 #include "text/controller_font.h"
 
@@ -30,8 +30,8 @@ std::string Row(int y) { return std::to_string(static_cast<uint16_t>(1023 - y));
 std::string Block(int x, int y, char c, uint8_t colour = 15) {
   std::string s = "18 " + std::to_string(x) + " " + Row(y - 7) + " " + std::to_string(x + 7) +
                   " " + Row(y);
-  for (uint8_t p : kControllerFont[static_cast<uint8_t>(c) - kControllerFontFirst])
-    s += " " + std::to_string(p & colour);
+  const GlyphRows& cell = kControllerFont[static_cast<uint8_t>(c) - kControllerFontFirst];
+  for (int p = 0; p < kGlyphPixels; ++p) s += " " + std::to_string(GlyphPixel(cell, p) & colour);
   return s;
 }
 

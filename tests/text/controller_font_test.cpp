@@ -30,7 +30,7 @@ bool In(std::string_view set, int code) {
 }
 
 uint8_t Pixel(int code, int row, int column) {
-  return kControllerFont[code - kControllerFontFirst][row * kColumns + column];
+  return GlyphPixel(kControllerFont[code - kControllerFontFirst], row * kColumns + column);
 }
 
 bool RowHasInk(int code, int row) {
@@ -68,15 +68,6 @@ Box AllowedBox(int code) {
   const int top = In(kXHeightOnly, code) ? 2 : 0;
   const int bottom = In(kDescenders, code) ? 7 : 6;
   return {top, bottom, 0, 6};
-}
-
-TEST(ControllerFont, EveryByteIsBackgroundOrInk) {
-  for (int i = 0; i < kControllerFontCells; ++i)
-    for (int p = 0; p < kGlyphPixels; ++p) {
-      const uint8_t v = kControllerFont[i][p];
-      ASSERT_TRUE(v == 0x00 || v == kInk)
-          << Name(kControllerFontFirst + i) << " pixel " << p << " is " << int{v};
-    }
 }
 
 TEST(ControllerFont, SpaceIsEmptyAndEveryOtherCharacterHasInk) {

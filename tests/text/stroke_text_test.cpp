@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "driver/image.h"
+#include "driver/native_image.h"
 #include "e2e.h"
 #include "text/stroke_font.h"
 

@@ -1,4 +1,4 @@
-#include "driver/image.h"
+#include "driver/native_image.h"
 
 #include "driver/operation_table.h"
 
@@ -40,6 +40,12 @@ constexpr Entry kDriverEntry = EntryOf<&DriverEntry>();
 static_assert(2 * kDriverEntry.words == 4);
 
 }  // namespace
+
+uint16_t DriverSizeParagraphs() { return kDriverSize; }
+uint16_t OperationTableOffset() { return kOperationTableOffset; }
+FarPtr LabelBufferAddress(const Driver& d) {
+  return FarPtr{static_cast<uint16_t>(d.codeSegment + kCodeParagraphs), kLabelBufferOffset};
+}
 
 DriverImage BuildDriverImage() {
   DriverImage image;

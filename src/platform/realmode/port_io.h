@@ -1,0 +1,18 @@
+// PortIo in the DOS image: the CPU's IN and OUT instructions.
+#pragma once
+
+#include <cstdint>
+
+namespace vidi {
+
+class PortIo {
+ public:
+  uint8_t In(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "d"(port));
+    return value;
+  }
+  void Out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "d"(port)); }
+};
+
+}  // namespace vidi
