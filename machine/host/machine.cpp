@@ -1,10 +1,44 @@
 #include "host/machine.h"
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace vidi {
+namespace {
+
+constexpr uint8_t kHlt = 0xF4;
+
+}  // namespace
+
+std::shared_ptr<const DosExecutable> ReadDosExecutableFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  std::string why;
+  std::optional<DosExecutable> exe = ReadDosExecutable(bytes, &why);
+  if (!exe) {
+    if (error) *error = path + ": " + why;
+    return nullptr;
+  }
+  if (exe->image.size() + 16u * exe->minExtraParagraphs > 0x10000u) {
+    if (error) *error = path + ": a load image of more than 64 KiB is not a driver image";
+    return nullptr;
+  }
+  return std::make_shared<const DosExecutable>(std::move(*exe));
+}
 
 Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_) { Reset(); }
+
+Machine::Machine(std::shared_ptr<const DosExecutable> image)
+    : dos_(memory_), guard_(board_), ports_(guard_), image_(std::move(image)) {
+  cpu_ = std::make_unique<X86Cpu>(memory_, ports_, dos_);
+  Reset();
+}
 
 void Machine::Reset() {
   memory_.Clear();
@@ -16,21 +50,91 @@ void Machine::Reset() {
   if (!host.ok()) throw std::runtime_error("no memory for the host program");
   hostSegment_ = host.value;
   dos_.SetCurrentPsp(hostSegment_);
+  memory_.At(Linear(FarPtr{hostSegment_, kHostReturnOffset})) = kHlt;
   LoadDriver();
 }
 
+// Loads the image as a DOS host loads a driver: into a block of its own, whose
+// first paragraph is the image's first byte, with the relocations applied.
 void Machine::LoadDriver() {
-  DosResult block = dos_.Allocate(kLoadBlockParagraphs);
+  DriverImage native;
+  const std::vector<uint8_t>* bytes = nullptr;
+  std::vector<uint32_t> relocations;
+  uint32_t paragraphs = kLoadBlockParagraphs;
+  if (image_) {
+    bytes = &image_->image;
+    relocations = image_->relocations;
+    const uint32_t needed = (image_->image.size() + 15) / 16 + image_->minExtraParagraphs;
+    if (needed > paragraphs) paragraphs = needed;
+  } else {
+    native = BuildDriverImage();
+    bytes = &native.bytes;
+    relocations.assign(native.relocations.begin(), native.relocations.end());
+  }
+  DosResult block = dos_.Allocate(static_cast<uint16_t>(paragraphs));
   if (!block.ok()) throw std::runtime_error("no memory to load the driver");
   imageSegment_ = block.value;
-  DriverImage image = BuildDriverImage();
-  const uint32_t base = Linear(FarPtr{imageSegment_, 0});
-  for (size_t i = 0; i < image.bytes.size(); ++i) memory_.At(base + static_cast<uint32_t>(i)) = image.bytes[i];
-  for (uint16_t at : image.relocations) {
-    FarPtr word{imageSegment_, at};
-    memory_.Write16(word, static_cast<uint16_t>(memory_.Read16(word) + imageSegment_));
+  const uint32_t base = ImageStart();
+  for (size_t i = 0; i < bytes->size(); ++i) memory_.At(base + static_cast<uint32_t>(i)) = (*bytes)[i];
+  for (uint32_t at : relocations) {
+    const uint32_t word = base + at;
+    const uint16_t v = static_cast<uint16_t>((memory_.At(word) | memory_.At(word + 1) << 8) + imageSegment_);
+    memory_.At(word) = static_cast<uint8_t>(v);
+    memory_.At(word + 1) = static_cast<uint8_t>(v >> 8);
   }
-  driver_ = std::make_unique<Driver>(Platform{memory_, dos_, ports_});
+  if (image_) {
+    driver_.reset();
+    if (image_->map) cpu_->WatchStack(base + image_->map->stackBottom, base + image_->map->stackTop);
+  } else {
+    driver_ = std::make_unique<Driver>(Platform{memory_, dos_, ports_});
+  }
+}
+
+Driver& Machine::driver() {
+  if (!driver_) throw std::logic_error("the x86 back-end has no C++ driver");
+  return *driver_;
+}
+
+DriverState Machine::State() const {
+  if (driver_) return driver_->state;
+  if (!image_->map) throw std::logic_error("the image has no map of its state");
+  DriverState s;
+  for (size_t i = 0; i < sizeof s; ++i)
+    reinterpret_cast<unsigned char*>(&s)[i] = memory_.At(ImageStart() + image_->map->state + static_cast<uint32_t>(i));
+  return s;
+}
+
+uint32_t Machine::ImageBytes() const { return image_ ? static_cast<uint32_t>(image_->image.size()) : kImageBytes; }
+
+FarPtr Machine::LabelBuffer() const {
+  if (driver_) return LabelBufferAddress(*driver_);
+  if (!image_->map) throw std::logic_error("the image has no map of its label buffer");
+  return FarPtr{imageSegment_, image_->map->labelBuffer};
+}
+
+uint32_t Machine::StackBytes() const {
+  return image_ && image_->map ? image_->map->stackTop - image_->map->stackBottom : 0;
+}
+
+uint32_t Machine::DeepestStackUse() const {
+  return image_ && image_->map ? ImageStart() + image_->map->stackTop - cpu_->LowestStackWrite() : 0;
+}
+
+void Machine::Run(FarCallResult& result) {
+  Registers& r = result.regs;
+  if (driver_) {
+    try {
+      result.outcome = ExecuteFarCall(*driver_, r);
+    } catch (const PortsGaveUp& e) {
+      result.gaveUp = e.what();  // the call never returned
+    }
+    return;
+  }
+  CpuRun run = cpu_->Run(r, FarPtr{hostSegment_, kHostReturnOffset}, instructionLimit_);
+  result.gaveUp = run.portsGaveUp;
+  result.fault = run.fault;
+  // The host's far call pushed its return address; the CPU's RETF popped it.
+  if (run.halted) r.ip = kHostReturnOffset;
 }
 
 FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, std::vector<uint32_t>* writes) {
@@ -51,16 +155,13 @@ FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, s
 
   if (target.segment != imageSegment_) {
     result.outcome = CallOutcome::NoCode;
-  } else {
-    memory_.AttachWriteLog(writes);
-    try {
-      result.outcome = ExecuteFarCall(*driver_, r);
-    } catch (const PortsGaveUp& e) {
-      result.gaveUp = e.what();  // the call never returned; the stack stays as it was
-    }
-    memory_.AttachWriteLog(nullptr);
-    if (!result.gaveUp.empty()) return result;
+    r.sp = spAtCall;
+    return result;
   }
+  memory_.AttachWriteLog(writes);
+  Run(result);
+  memory_.AttachWriteLog(nullptr);
+  if (!result.gaveUp.empty() || !result.fault.empty()) return result;  // the call never returned
   if (result.outcome == CallOutcome::NoCode) {
     r.sp = spAtCall;
     return result;

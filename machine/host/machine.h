@@ -1,5 +1,11 @@
 // The emulated machine: host memory, the DOS arena and console, the VIDI board on
 // its three ports, and the host program that loads the driver and far-calls it.
+//
+// The driver runs on one of two back-ends. The native one loads the native
+// build's image and runs the driver's C++ code for each far call. The x86 one
+// loads a DOS executable of the driver (VIDI.EXE) as a DOS host does and runs
+// its machine code on an emulated x86 CPU. Both share everything else: the
+// memory, the DOS, the port chain and the board.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +17,8 @@
 #include "board/board.h"
 #include "driver/driver.h"
 #include "driver/native_image.h"
+#include "host/dos_executable.h"
+#include "host/x86_cpu.h"
 #include "platform/emulated/emulated_dos.h"
 #include "platform/emulated/port_guard.h"
 #include "platform/emulated/port_tap.h"
@@ -25,8 +33,11 @@ constexpr uint16_t kHostOutputBytes = 0x0100;
 constexpr uint16_t kHostDataOffset = 0x0400;         // strings, dot lists, bitmaps
 constexpr uint16_t kHostDataBytes = 0x8000;
 constexpr uint16_t kHostStackTop = 0xFFF0;
-constexpr uint16_t kHostReturnOffset = 0x1234;       // where the host's far calls return to
-constexpr uint16_t kLoadBlockParagraphs = 0x0800;    // the block the driver image is loaded into
+constexpr uint16_t kHostReturnOffset = 0x1234;       // where the host's far calls return to (a HLT)
+constexpr uint16_t kLoadBlockParagraphs = 0x0800;    // the least block the driver image is loaded into
+
+// Instructions one call may run on the x86 back-end before it counts as hung.
+constexpr uint64_t kDefaultInstructionLimit = 1'000'000'000;
 
 struct FarCallResult {
   CallOutcome outcome = CallOutcome::Done;
@@ -34,20 +45,43 @@ struct FarCallResult {
   int stackMoved = 0;       // bytes SP moved from the call to the return
   bool returnedHome = true; // CS:IP after the return is the host's return address
   std::string gaveUp;       // why the port guard stopped the call, if it did
+  std::string fault;        // what the x86 CPU stopped the call for, if it did
 };
+
+// Reads a DOS executable file; nothing, with the reason in `error`, when it
+// cannot be read or is not one.
+std::shared_ptr<const DosExecutable> ReadDosExecutableFile(const std::string& path, std::string* error);
 
 class Machine {
  public:
+  // The native back-end.
   Machine();
+  // The x86 back-end, running `image`.
+  explicit Machine(std::shared_ptr<const DosExecutable> image);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   HostMemory& memory() { return memory_; }
+  const HostMemory& memory() const { return memory_; }
   EmulatedDos& dos() { return dos_; }
   Board& board() { return board_; }
   PortTap& ports() { return ports_; }
   PortGuard& guard() { return guard_; }
-  Driver& driver() { return *driver_; }
+
+  bool RunsImage() const { return image_ != nullptr; }
+  // The native back-end's driver; the x86 back-end has none in C++ (throws).
+  Driver& driver();
+  // The driver's state record: the native driver's own, or read from the image.
+  DriverState State() const;
+  // The linear extent of the loaded image, and the address of its LabelBuffer.
+  uint32_t ImageStart() const { return Linear(FarPtr{imageSegment_, 0}); }
+  uint32_t ImageBytes() const;
+  FarPtr LabelBuffer() const;
+  // x86 back-end: the image's stack and the deepest it has been used since the
+  // machine was powered on, in bytes.
+  uint32_t StackBytes() const;
+  uint32_t DeepestStackUse() const;
+  void SetInstructionLimit(uint64_t limit) { instructionLimit_ = limit; }
 
   uint16_t hostSegment() const { return hostSegment_; }
   uint16_t imageSegment() const { return imageSegment_; }
@@ -76,9 +110,13 @@ class Machine {
   PortTap ports_;
   uint16_t hostSegment_ = 0;
   uint16_t imageSegment_ = 0;
-  std::unique_ptr<Driver> driver_;
+  std::unique_ptr<Driver> driver_;               // native back-end
+  std::shared_ptr<const DosExecutable> image_;   // x86 back-end
+  std::unique_ptr<X86Cpu> cpu_;
+  uint64_t instructionLimit_ = kDefaultInstructionLimit;
 
   void LoadDriver();
+  void Run(FarCallResult& result);
 };
 
 }  // namespace vidi

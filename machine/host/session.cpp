@@ -97,6 +97,8 @@ CallReport Session::Finish(const std::string& text, const FarCallResult& result,
 
   if (!result.gaveUp.empty()) {
     report.fault = result.gaveUp;
+  } else if (!result.fault.empty()) {
+    report.fault = result.fault;
   } else if (result.outcome == CallOutcome::NoCode) {
     report.fault = "no driver code at the called address";
   } else if (result.stackMoved != expectedBytes || !result.returnedHome) {
@@ -166,7 +168,7 @@ CallReport Session::Run(const ScriptCall& call) {
   }
   for (const Output& o : outputs)
     if (WasWritten(writes, o.at, OutputSize(o.kind))) line += FormatOutput(m, o);
-  if (!line.empty() && r.outcome == CallOutcome::Done) line = "= " + std::string(call.op->name) + line;
+  if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) line = "= " + std::string(call.op->name) + line;
   else line.clear();
   return Finish(call.text, r, call.op->bytes, line);
 }

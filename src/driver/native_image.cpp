@@ -36,8 +36,6 @@ void ReturnFar(Driver& d, Registers& regs, uint16_t bytes) {
   regs.sp = static_cast<uint16_t>(regs.sp + 4 + bytes);
 }
 
-constexpr Entry kDriverEntry = EntryOf<&DriverEntry>();
-static_assert(2 * kDriverEntry.words == 4);
 
 }  // namespace
 
@@ -61,7 +59,7 @@ DriverImage BuildDriverImage() {
 
   PutText(b, kSignOnBannerOffset, kSignOnBanner);
 
-  PutRetf(b, kDriverEntryOffset, 4);
+  PutRetf(b, kDriverEntryOffset, kDriverEntryBytes);
   for (const Operation& op : Operations()) {
     Put16(b, kOperationTableOffset + 2 * op.slot, OperationEntryOffset(op.slot));
     PutRetf(b, OperationEntryOffset(op.slot), op.bytes);
@@ -81,14 +79,14 @@ int SlotAtOffset(uint16_t offset) {
 CallOutcome ExecuteFarCall(Driver& d, Registers& regs) {
   d.codeSegment = regs.cs;
   if (regs.ip == kEntryJumpOffset || regs.ip == kDriverEntryOffset) {
-    kDriverEntry.call(d, regs);
-    ReturnFar(d, regs, 4);
+    DriverEntryCode()(d, regs);
+    ReturnFar(d, regs, kDriverEntryBytes);
     return CallOutcome::Done;
   }
   int slot = SlotAtOffset(regs.ip);
   if (slot < 0) return CallOutcome::NoCode;
   const Operation& op = Operations()[slot];
-  op.entry.call(d, regs);
+  SlotCode(slot)(d, regs);
   ReturnFar(d, regs, op.bytes);
   return CallOutcome::Done;
 }

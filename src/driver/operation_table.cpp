@@ -16,6 +16,7 @@
 #include "overlay/screen_block.h"
 #include "text/board_text.h"
 #include "text/stroke_text.h"
+#include "driver/image.h"
 #include "driver/reserved.h"
 
 namespace vidi {
@@ -115,9 +116,22 @@ static_assert(SlotsInOrder(), "slot numbers must be 0..51 in order");
 static_assert(BytesMatchArguments(), "a row's bytes must equal the words of its arguments");
 static_assert(CodeMatchesRows(), "an operation's C++ signature must match its row");
 
+constexpr std::array<EntryFn, kSlotCount> kSlotCode = [] {
+  std::array<EntryFn, kSlotCount> code{};
+  for (int i = 0; i < kSlotCount; ++i) code[i] = kOperations[i].entry.call;
+  return code;
+}();
+
+constexpr Entry kDriverEntry = EntryOf<&DriverEntry>();
+static_assert(2 * kDriverEntry.words == kDriverEntryBytes && kDriverEntry.result == Result::Word,
+              "DriverEntry takes a far pointer and returns a word");
+
 }  // namespace
 
 std::span<const Operation> Operations() { return kOperations; }
+
+EntryFn SlotCode(int slot) { return kSlotCode[static_cast<size_t>(slot)]; }
+EntryFn DriverEntryCode() { return kDriverEntry.call; }
 
 const Operation* FindOperation(std::string_view name) {
   for (const Operation& op : kOperations)

@@ -71,4 +71,11 @@ struct Operation {
 std::span<const Operation> Operations();
 const Operation* FindOperation(std::string_view name);
 
+// The code of one slot alone, and of DriverEntry, which the host reaches through
+// image offset 0 instead of a slot: what a dispatcher needs, without the names
+// and argument lists (which the DOS image does not carry).
+EntryFn SlotCode(int slot);
+EntryFn DriverEntryCode();
+constexpr uint8_t kDriverEntryBytes = 4;  // the HostBlock's far pointer
+
 }  // namespace vidi

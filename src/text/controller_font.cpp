@@ -7,6 +7,12 @@
 #include <string_view>
 
 namespace vidi {
+
+// Not constexpr: reaching one of these while the font is built at compile time
+// stops the build with the function's name as the message.
+void AGlyphRowNeedsEightPixelsEachXOrDot();
+void GlyphCellsAreOutOfCodeOrder();
+
 namespace {
 
 using Font = std::array<GlyphRows, kControllerFontCells>;
@@ -18,11 +24,6 @@ struct GlyphDef {
   int code;
   GlyphRows rows;
 };
-
-// Not constexpr: reaching one of these while the font is built at compile time
-// stops the build with the function's name as the message.
-void AGlyphRowNeedsEightPixelsEachXOrDot();
-void GlyphCellsAreOutOfCodeOrder();
 
 // One cell from its character code and its eight rows of pixels.
 consteval GlyphDef Glyph(int code, const std::array<std::string_view, kRows>& rows) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,6 +30,8 @@ const char kUsage[] =
     "\n"
     "SCRIPT is a file of host calls, or - for standard input.\n"
     "options:\n"
+    "  --image FILE          run this DOS executable of the driver (VIDI.EXE) on the\n"
+    "                        emulated x86 CPU instead of the native driver\n"
     "  --magic N             handshake magic for loading the driver (default 0xA55A)\n"
     "  --free-paragraphs N   largest free DOS block left when the script starts\n"
     "  --ports               (trace) print every port access instead of commands\n"
@@ -39,6 +42,7 @@ struct Options {
   std::string command;
   std::string script;
   std::string output;
+  std::string image;
   uint16_t magic = kMagicQuiet;
   std::optional<uint16_t> freeParagraphs;
   bool ports = false;
@@ -121,7 +125,17 @@ int RunScript(const Options& o) {
     return kExitUsage;
   }
 
-  Machine machine;
+  std::shared_ptr<const DosExecutable> image;
+  if (!o.image.empty()) {
+    std::string error;
+    image = ReadDosExecutableFile(o.image, &error);
+    if (!image) {
+      std::cerr << "vidi: " << error << "\n";
+      return kExitUsage;
+    }
+  }
+  std::unique_ptr<Machine> owned = image ? std::make_unique<Machine>(image) : std::make_unique<Machine>();
+  Machine& machine = *owned;
   Session session(machine, o.ports);
   const bool trace = o.command == "trace";
   int status = kExitOk;
@@ -183,6 +197,10 @@ int main(int argc, char** argv) {
       o.ports = true;
     } else if (a == "--counters") {
       o.counters = true;
+    } else if (a == "--image") {
+      const std::string* v = value();
+      if (!v || v->empty()) return Usage("--image needs the file name of a DOS executable");
+      o.image = *v;
     } else if (a == "--magic") {
       const std::string* v = value();
       if (!v || !ParseWord(*v, o.magic)) return Usage("--magic needs a 16-bit number");
