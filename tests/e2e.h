@@ -1,10 +1,16 @@
 // End-to-end test helper: runs a script of host calls on a freshly loaded
 // machine through the far-call calling form and returns its transcript.
+//
+// ctest runs every test twice: on the native back-end, and with
+// VIDI_TEST_BACKEND=x86 on the x86 back-end with the DOS image the build made.
+// A test that reaches into the native driver's C++ code starts with
+// VIDI_NATIVE_ONLY(), which skips it on the x86 run.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -18,9 +24,33 @@
 
 namespace vidi::test {
 
+inline bool OnX86() {
+  const char* backend = std::getenv("VIDI_TEST_BACKEND");
+  return backend != nullptr && std::string(backend) == "x86";
+}
+
+// The DOS image the build made, read once.
+inline std::shared_ptr<const DosExecutable> DosImage() {
+  static const std::shared_ptr<const DosExecutable> image = [] {
+    std::string error;
+    auto exe = ReadDosExecutableFile(VIDI_DOS_IMAGE_PATH, &error);
+    if (!exe) ADD_FAILURE() << error;
+    return exe;
+  }();
+  return image;
+}
+
+// A freshly powered-on machine on the back-end of this run.
+inline std::unique_ptr<Machine> NewMachine() {
+  return OnX86() ? std::make_unique<Machine>(DosImage()) : std::make_unique<Machine>();
+}
+
+#define VIDI_NATIVE_ONLY() \
+  if (::vidi::test::OnX86()) GTEST_SKIP() << "calls the native driver's C++ code directly"
+
 class Emulation {
  public:
-  Emulation() : machine_(std::make_unique<Machine>()), session_(*machine_) {
+  Emulation() : machine_(NewMachine()), session_(*machine_) {
     session_.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
   }
 
@@ -55,7 +85,8 @@ class Emulation {
   }
 
   Machine& machine() { return *machine_; }
-  DriverState& state() { return machine_->driver().state; }
+  // A copy, read afresh: the state changes only through calls.
+  const DriverState state() const { return machine_->State(); }
 
  private:
   std::unique_ptr<Machine> machine_;
@@ -82,7 +113,8 @@ inline Drawn Draw(const std::string& setup, const std::string& script) {
   e.Run(std::string(kOpenFullScreen) + "LineRel 0 0\n" + setup);
   Drawn d;
   d.commands = e.Commands(script);
-  d.pen = {e.state().pen.x, e.state().pen.y};
+  const DriverState s = e.state();
+  d.pen = {s.pen.x, s.pen.y};
   return d;
 }
 

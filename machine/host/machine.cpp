@@ -42,6 +42,7 @@ Machine::Machine(std::shared_ptr<const DosExecutable> image)
 
 void Machine::Reset() {
   memory_.Clear();
+  deepestStackUse_ = 0;
   dos_.Reset();
   board_.PowerOn();
   guard_.Reset();
@@ -106,6 +107,11 @@ DriverState Machine::State() const {
 
 uint32_t Machine::ImageBytes() const { return image_ ? static_cast<uint32_t>(image_->image.size()) : kImageBytes; }
 
+uint32_t Machine::CodeBytes() const {
+  if (!image_) return kCodeBytes;
+  return image_->map ? image_->map->codeBytes : ImageBytes();
+}
+
 FarPtr Machine::LabelBuffer() const {
   if (driver_) return LabelBufferAddress(*driver_);
   if (!image_->map) throw std::logic_error("the image has no map of its label buffer");
@@ -116,9 +122,6 @@ uint32_t Machine::StackBytes() const {
   return image_ && image_->map ? image_->map->stackTop - image_->map->stackBottom : 0;
 }
 
-uint32_t Machine::DeepestStackUse() const {
-  return image_ && image_->map ? ImageStart() + image_->map->stackTop - cpu_->LowestStackWrite() : 0;
-}
 
 void Machine::Run(FarCallResult& result) {
   Registers& r = result.regs;
@@ -133,6 +136,11 @@ void Machine::Run(FarCallResult& result) {
   CpuRun run = cpu_->Run(r, FarPtr{hostSegment_, kHostReturnOffset}, instructionLimit_);
   result.gaveUp = run.portsGaveUp;
   result.fault = run.fault;
+  if (run.stackUse > deepestStackUse_) deepestStackUse_ = run.stackUse;
+  if (result.fault.empty() && image_->map && run.stackUse + kInterruptStackRoom > StackBytes())
+    result.fault = "the call used " + std::to_string(run.stackUse) + " bytes of the image's " +
+                   std::to_string(StackBytes()) + "-byte stack, leaving less than " +
+                   std::to_string(kInterruptStackRoom) + " for interrupts";
   // The host's far call pushed its return address; the CPU's RETF popped it.
   if (run.halted) r.ip = kHostReturnOffset;
 }
@@ -161,6 +169,7 @@ FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, s
   memory_.AttachWriteLog(writes);
   Run(result);
   memory_.AttachWriteLog(nullptr);
+  if (writes && image_) DropImageOwnWrites(*writes, spAtCall);
   if (!result.gaveUp.empty() || !result.fault.empty()) return result;  // the call never returned
   if (result.outcome == CallOutcome::NoCode) {
     r.sp = spAtCall;
@@ -169,6 +178,18 @@ FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, s
   result.stackMoved = r.sp - spAtCall;
   result.returnedHome = r.cs == hostSegment_ && r.ip == kHostReturnOffset;
   return result;
+}
+
+void Machine::DropImageOwnWrites(std::vector<uint32_t>& writes, uint16_t spAtCall) const {
+  const uint32_t dataStart = ImageStart() + CodeBytes();
+  const uint32_t dataEnd = ImageStart() + ImageBytes();
+  const uint32_t label = image_->map ? Linear(LabelBuffer()) : dataEnd;
+  const uint32_t savedEnd = Linear(FarPtr{hostSegment_, static_cast<uint16_t>(spAtCall - 4)});
+  const uint32_t savedStart = savedEnd - kEntrySaveBytes;
+  std::erase_if(writes, [&](uint32_t a) {
+    const bool ownVariable = a >= dataStart && a < dataEnd && !(a >= label && a < label + kLabelBufferBytes);
+    return ownVariable || (a >= savedStart && a < savedEnd);
+  });
 }
 
 FarCallResult Machine::Handshake(uint16_t magic, std::vector<uint32_t>* writes) {

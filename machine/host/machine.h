@@ -33,11 +33,18 @@ constexpr uint16_t kHostOutputBytes = 0x0100;
 constexpr uint16_t kHostDataOffset = 0x0400;         // strings, dot lists, bitmaps
 constexpr uint16_t kHostDataBytes = 0x8000;
 constexpr uint16_t kHostStackTop = 0xFFF0;
-constexpr uint16_t kHostReturnOffset = 0x1234;       // where the host's far calls return to (a HLT)
+constexpr uint16_t kHostReturnOffset = 0x0300;       // where the host's far calls return to: a HLT
 constexpr uint16_t kLoadBlockParagraphs = 0x0800;    // the least block the driver image is loaded into
 
 // Instructions one call may run on the x86 back-end before it counts as hung.
 constexpr uint64_t kDefaultInstructionLimit = 1'000'000'000;
+// What the DOS image's entry saves on the host's stack below the return address:
+// its stub's return and slot word, eight 32-bit registers and four segment
+// registers.
+constexpr uint16_t kEntrySaveBytes = 44;
+// What a call on the x86 back-end must leave unused of the image's own stack:
+// room for the hardware interrupts that run on it while the driver does.
+constexpr uint32_t kInterruptStackRoom = 1024;
 
 struct FarCallResult {
   CallOutcome outcome = CallOutcome::Done;
@@ -76,11 +83,13 @@ class Machine {
   // The linear extent of the loaded image, and the address of its LabelBuffer.
   uint32_t ImageStart() const { return Linear(FarPtr{imageSegment_, 0}); }
   uint32_t ImageBytes() const;
+  uint32_t CodeBytes() const;  // the code part at the image's start
   FarPtr LabelBuffer() const;
-  // x86 back-end: the image's stack and the deepest it has been used since the
-  // machine was powered on, in bytes.
+  // x86 back-end: the size of the image's stack and the deepest any call has
+  // used it since the machine was powered on, in bytes. A call that leaves less
+  // than kInterruptStackRoom of it unused faults.
   uint32_t StackBytes() const;
-  uint32_t DeepestStackUse() const;
+  uint32_t DeepestStackUse() const { return deepestStackUse_; }
   void SetInstructionLimit(uint64_t limit) { instructionLimit_ = limit; }
 
   uint16_t hostSegment() const { return hostSegment_; }
@@ -92,7 +101,11 @@ class Machine {
   void Reset();
 
   // Pushes `words` (first one first) on the host's stack and far-calls `target`.
-  // Every byte the driver writes during the call is logged in `writes`.
+  // Every byte the driver writes during the call is logged in `writes`, except,
+  // on the x86 back-end, what the image writes to its own variables and stack
+  // (its data part but the LabelBuffer) and the registers its entry saves on the
+  // host's stack: the native driver keeps those in C++, so both back-ends log
+  // the same places.
   FarCallResult FarCall(FarPtr target, std::span<const uint16_t> words, std::vector<uint32_t>* writes = nullptr);
 
   // The handshake: writes `magic` into the HostBlock and far-calls image offset 0.
@@ -114,9 +127,11 @@ class Machine {
   std::shared_ptr<const DosExecutable> image_;   // x86 back-end
   std::unique_ptr<X86Cpu> cpu_;
   uint64_t instructionLimit_ = kDefaultInstructionLimit;
+  uint32_t deepestStackUse_ = 0;
 
   void LoadDriver();
   void Run(FarCallResult& result);
+  void DropImageOwnWrites(std::vector<uint32_t>& writes, uint16_t spAtCall) const;
 };
 
 }  // namespace vidi

@@ -45,7 +45,6 @@ X86Cpu::~X86Cpu() { x86emu_done(emu_); }
 void X86Cpu::WatchStack(uint32_t begin, uint32_t end) {
   stackBegin_ = begin;
   stackEnd_ = end;
-  lowestStackWrite_ = end;
 }
 
 void X86Cpu::Fault(const std::string& why) {
@@ -55,6 +54,8 @@ void X86Cpu::Fault(const std::string& why) {
   x86emu_stop(emu_);
 }
 
+// Reads and instruction fetches, the most frequent by far, read the memory's
+// bytes directly; writes go through Write8, so that the call's write log sees them.
 unsigned X86Cpu::MemoryOrPort(x86emu_s* emu, uint32_t addr, uint32_t* value, unsigned type) {
   auto& cpu = *static_cast<X86Cpu*>(emu->_private);
   const unsigned bytes = AccessBytes(type);
@@ -69,9 +70,10 @@ unsigned X86Cpu::MemoryOrPort(x86emu_s* emu, uint32_t addr, uint32_t* value, uns
                            static_cast<uint8_t>(*value >> (8 * i)));
       }
       return 0;
-    default: {  // a read or an instruction fetch
+    default: {
+      const uint8_t* m = cpu.memory_.Bytes().data();
       uint32_t v = 0;
-      for (unsigned i = 0; i < bytes; ++i) v |= uint32_t{cpu.memory_.At(addr + i)} << (8 * i);
+      for (unsigned i = 0; i < bytes; ++i) v |= uint32_t{m[(addr + i) & (HostMemory::kSize - 1)]} << (8 * i);
       *value = v;
       return 0;
     }
@@ -162,10 +164,12 @@ CpuRun X86Cpu::Run(Registers& regs, FarPtr home, uint64_t maxInstructions) {
   r.R_EBP = kept.ebp;
   r.R_EFLG = 0x0002 | FB_IF;  // interrupts enabled, direction up, as a DOS program runs
 
+  lowestStackWrite_ = stackEnd_;
   const uint64_t start = r.R_TSC;
   emu_->max_instr = start + maxInstructions;
   const unsigned stop = x86emu_run(emu_, X86EMU_RUN_MAX_INSTR);
   run.instructions = r.R_TSC - start;
+  run.stackUse = stackEnd_ - lowestStackWrite_;
   run_ = nullptr;
 
   regs.cs = r.R_CS;

@@ -27,6 +27,7 @@ struct CpuRun {
   std::string fault;        // why the run stopped otherwise
   std::string portsGaveUp;  // the port guard stopped the run (a stalled board)
   uint64_t instructions = 0;
+  uint32_t stackUse = 0;    // bytes of the watched stack written below its top
 };
 
 class X86Cpu {
@@ -43,10 +44,8 @@ class X86Cpu {
   // segment registers) faults.
   CpuRun Run(Registers& regs, FarPtr home, uint64_t maxInstructions);
 
-  // The lowest linear address written in [begin, end) since the last call to
-  // WatchStack, or `end` when nothing was: how deep the image's stack went.
+  // The stack whose depth each run reports: linear addresses [begin, end).
   void WatchStack(uint32_t begin, uint32_t end);
-  uint32_t LowestStackWrite() const { return lowestStackWrite_; }
 
  private:
   static unsigned MemoryOrPort(x86emu_s* emu, uint32_t addr, uint32_t* value, unsigned type);

@@ -8,6 +8,7 @@
 
 #include "driver/native_image.h"
 #include "driver/operation_table.h"
+#include "e2e.h"
 #include "host/machine.h"
 
 namespace vidi {
@@ -28,7 +29,8 @@ std::vector<uint16_t> ArgumentWords(const Machine& m, const Operation& op, uint1
 }
 
 TEST(OperationTable, EverySlotRemovesExactlyItsBytes) {
-  Machine m;
+  const std::unique_ptr<Machine> m_owned = test::NewMachine();
+  Machine& m = *m_owned;
   m.Handshake(kMagicQuiet);
   for (const Operation& op : Operations()) {
     SCOPED_TRACE(op.name);
@@ -42,13 +44,15 @@ TEST(OperationTable, EverySlotRemovesExactlyItsBytes) {
 }
 
 TEST(OperationTable, TableInTheImageHasAnEntryOfItsOwnForEverySlot) {
-  Machine m;
+  const std::unique_ptr<Machine> m_owned = test::NewMachine();
+  Machine& m = *m_owned;
   m.Handshake(kMagicQuiet);
   std::set<uint16_t> offsets;
   for (const Operation& op : Operations()) {
     FarPtr at = m.OperationAddress(op.slot);
     EXPECT_EQ(at.segment, m.imageSegment());
-    EXPECT_EQ(SlotAtOffset(at.offset), op.slot);
+    EXPECT_LT(at.offset, m.CodeBytes()) << "in the code part";
+    if (!test::OnX86()) EXPECT_EQ(SlotAtOffset(at.offset), op.slot);
     offsets.insert(at.offset);
   }
   EXPECT_EQ(offsets.size(), 52u);
@@ -66,18 +70,24 @@ TEST(OperationTable, NamesAreUniqueAndFound) {
   EXPECT_EQ(FindOperation("line"), nullptr);
 }
 
+// The native machine runs C++ code only at the image's entry offsets; a real CPU
+// runs whatever lies at any address of the image, so only the call outside the
+// image is refused on both.
 TEST(OperationTable, CallToAnAddressWithoutCodeIsRefused) {
-  Machine m;
-  FarCallResult r = m.FarCall(FarPtr{m.imageSegment(), 0x0101}, {});
+  const std::unique_ptr<Machine> m_owned = test::NewMachine();
+  Machine& m = *m_owned;
+  FarCallResult r = m.FarCall(FarPtr{m.hostSegment(), 0x0000}, {});
   EXPECT_EQ(r.outcome, CallOutcome::NoCode);
-  r = m.FarCall(FarPtr{m.hostSegment(), 0x0000}, {});
+  if (test::OnX86()) return;
+  r = m.FarCall(FarPtr{m.imageSegment(), 0x0101}, {});
   EXPECT_EQ(r.outcome, CallOutcome::NoCode);
 }
 
 TEST(Reserved18, IgnoresItsWordsAndTouchesNothing) {
-  Machine m;
+  const std::unique_ptr<Machine> m_owned = test::NewMachine();
+  Machine& m = *m_owned;
   m.Handshake(kMagicQuiet);
-  const DriverState before = m.driver().state;
+  const DriverState before = m.State();
   m.ports().SetRecording(true);
   for (uint16_t fill : {0x0000, 0xFFFF, 0x8001}) {
     const uint16_t words[] = {fill, static_cast<uint16_t>(fill ^ 0x5A5A), 0x1234};
@@ -86,7 +96,7 @@ TEST(Reserved18, IgnoresItsWordsAndTouchesNothing) {
     EXPECT_EQ(r.stackMoved, 6);
     EXPECT_TRUE(writes.empty());
   }
-  EXPECT_TRUE(m.driver().state == before);
+  EXPECT_TRUE(m.State() == before);
   EXPECT_TRUE(m.ports().Accesses().empty());
 }
 

@@ -29,17 +29,15 @@ TEST(Queries, SendNothingThemselves) {
 
 TEST(SavedState, RestoreBringsBackPenWindowOriginAndColour) {
   Emulation emu;
-  DriverState& s = emu.state();
-  emu.Run(std::string(kOpenFullScreen) + "SetColour 3\nSetClipWindow 10 20 30 40\nSetOrigin 7 8\n");
-  s.pen = Point16{-1, 2};
+  emu.Run(std::string(kOpenFullScreen) + "SetColour 3\nSetClipWindow 10 20 30 40\nSetOrigin 7 8\nMoveTo -1 2\n");
   emu.Run("SaveState");
-  const SavedState saved = s.savedState;
+  const SavedState saved = emu.state().savedState;
 
-  s.pen = Point16{5, 5};
-  emu.Run("SetClipWindow 1 2 3 4\nSetColour 2\nSetOrigin 0 0\n");
+  emu.Run("MoveTo 5 5\nSetClipWindow 1 2 3 4\nSetColour 2\nSetOrigin 0 0\n");
   for (int restore = 1; restore <= 2; ++restore) {
     SCOPED_TRACE(restore);
     emu.Run("RestoreState");
+    const DriverState s = emu.state();
     EXPECT_EQ(s.pen, (Point16{-1, 2}));
     EXPECT_EQ(s.clipWindow, (ClipWindow{10, 20, 30, 40}));
     EXPECT_EQ(s.origin, (Point16{7, 8}));
@@ -72,25 +70,17 @@ TEST(SavedState, RestoredZoomUsesTheTableLastBuilt) {
 
 TEST(SavedState, OneSlotKeepsOnlyTheLastSave) {
   Emulation emu;
-  DriverState& s = emu.state();
-  s.pen = Point16{1, 1};
-  emu.Run("SaveState");
-  s.pen = Point16{2, 2};
-  emu.Run("SaveState");
-  s.pen = Point16{3, 3};
-  emu.Run("RestoreState");
-  EXPECT_EQ(s.pen, (Point16{2, 2}));
-  s.pen = Point16{4, 4};
-  emu.Run("RestoreState");
-  EXPECT_EQ(s.pen, (Point16{2, 2}));
+  emu.Run("MoveTo 1 1\nSaveState\nMoveTo 2 2\nSaveState\nMoveTo 3 3\nRestoreState");
+  EXPECT_EQ(emu.state().pen, (Point16{2, 2}));
+  emu.Run("MoveTo 4 4\nRestoreState");
+  EXPECT_EQ(emu.state().pen, (Point16{2, 2}));
 }
 
 TEST(SavedState, RestoreBeforeAnySaveGivesTheLoadValues) {
   Emulation emu;
-  DriverState& s = emu.state();
-  emu.Run(std::string(kOpenFullScreen) + "SetColour 2\nSetZoom 3\nSetClipWindow 1 2 3 4\nSetOrigin 5 6\n");
-  s.pen = Point16{7, 8};
+  emu.Run(std::string(kOpenFullScreen) + "SetColour 2\nSetZoom 3\nSetClipWindow 1 2 3 4\nSetOrigin 5 6\nMoveTo 7 8\n");
   emu.Run("RestoreState");
+  const DriverState s = emu.state();
   EXPECT_EQ(s.colourIndex, 15);
   EXPECT_EQ(s.colourValue, 15);
   EXPECT_EQ(s.zoom, 1);

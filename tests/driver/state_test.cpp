@@ -4,15 +4,17 @@
 #include <algorithm>
 
 #include "driver/arith.h"
+#include "e2e.h"
 #include "host/machine.h"
 
 namespace vidi {
 namespace {
 
 TEST(DriverState, FreshlyLoadedDriverHoldsItsLoadValues) {
-  Machine m;
+  const std::unique_ptr<Machine> m_owned = test::NewMachine();
+  Machine& m = *m_owned;
   m.Handshake(kMagicColours);
-  const DriverState& s = m.driver().state;
+  const DriverState& s = m.State();
   struct Field {
     const char* name;
     long actual;

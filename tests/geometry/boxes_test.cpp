@@ -85,7 +85,7 @@ TEST(Boxes, ZoomedCornersGoThroughTheZoomTable) {
 TEST(Boxes, FillersSendTheirAttributesAndHandBackTheHostOnes) {
   Emulation emu;
   emu.Run(std::string(kOpenFullScreen) + "SetColour 3\n");
-  emu.state().pen = Point16{7, 9};
+  emu.Run("MoveTo 7 9");
   struct Step {
     const char* call;
     Lines expected;

@@ -46,7 +46,7 @@ void RunCases(const std::vector<Case>& cases) {
     SCOPED_TRACE(c.name);
     Emulation emu;
     emu.Run(std::string(kOpenFullScreen) + c.setup);
-    emu.state().pen = Point16{3, 4};
+    emu.Run("MoveTo 3 4");
     EXPECT_EQ(emu.Commands(c.call), c.expected);
     EXPECT_EQ(emu.state().pen, (Point16{3, 4}));
   }

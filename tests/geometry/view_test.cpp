@@ -41,6 +41,7 @@ TEST(SetZoom, RebuildsOnlyForANewZoom) {
 }
 
 TEST(SetZoom, BuildsValueRunsUpToTheValueCount) {
+  VIDI_NATIVE_ONLY();
   struct Case {
     uint16_t z, count, lastValue;
   };
@@ -60,6 +61,7 @@ TEST(SetZoom, BuildsValueRunsUpToTheValueCount) {
 }
 
 TEST(MapToScreen, AnchorsAtTheWindowCornerAndDividesByTheZoom) {
+  VIDI_NATIVE_ONLY();
   Emulation emu;
   emu.Run("OpenDisplay 2\nSetZoom 2\nSetClipWindow 100 50 900 900\nSetOrigin 10 20\n");
   Driver& d = emu.machine().driver();
@@ -79,6 +81,7 @@ TEST(MapToScreen, AnchorsAtTheWindowCornerAndDividesByTheZoom) {
 // Zooms the table cannot serve: no write outside the driver's blocks, and
 // lookups that compute the division the table would have held.
 TEST(SetZoom, ZoomsWithoutASuitableTableStaySafe) {
+  VIDI_NATIVE_ONLY();
   Emulation emu;
   SetZoomWrites(emu, 0);
   EXPECT_EQ(emu.state().zoom, 1) << "zoom 0 is ignored";

@@ -17,7 +17,8 @@ CallReport RunOne(Session& session, const std::string& line) {
 }
 
 TEST(Session, AStalledBoardStopsTheCallInsteadOfHanging) {
-  Machine m;
+  const std::unique_ptr<Machine> m_owned = test::NewMachine();
+  Machine& m = *m_owned;
   Session session(m);
   session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
   m.guard().SetPollLimit(5000);
@@ -38,7 +39,8 @@ TEST(Session, ResultLinesShowWhatTheCallWrote) {
 }
 
 TEST(PortGuard, BudgetStopsLongCommandStreams) {
-  Machine m;
+  const std::unique_ptr<Machine> m_owned = test::NewMachine();
+  Machine& m = *m_owned;
   Session session(m);
   session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
   m.guard().SetAccessBudget(1000);
@@ -56,17 +58,19 @@ namespace vidi {
 namespace {
 
 TEST(Machine, ResetPowersOnAsNew) {
-  Machine used;
+  const std::unique_ptr<Machine> used_owned = test::NewMachine();
+  Machine& used = *used_owned;
   Session session(used);
   session.Handshake(kMagicColours, "DriverEntry 0xA55B");
   for (const char* line : {"OpenDisplay 8", "SetClipWindow 0 0 1023 1023", "FillBox 0 0 99 99", "SetZoom 8"})
     RunOne(session, line);
   used.board().SetBusyPolls(3);
   used.Reset();
-  Machine fresh;
+  const std::unique_ptr<Machine> fresh_owned = test::NewMachine();
+  Machine& fresh = *fresh_owned;
   EXPECT_TRUE(used.memory().Bytes() == fresh.memory().Bytes());
   EXPECT_EQ(used.dos().Blocks(), fresh.dos().Blocks());
-  EXPECT_TRUE(used.driver().state == fresh.driver().state);
+  EXPECT_TRUE(used.State() == fresh.State());
   EXPECT_EQ(used.board().ScreenPixel(5, 5), 0);
   EXPECT_EQ(used.board().Counters().wordsReceived, 0u);
   EXPECT_EQ(used.dos().TakeConsoleOutput(), "");

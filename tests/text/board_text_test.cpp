@@ -61,10 +61,7 @@ void RunCases(const std::vector<Case>& cases) {
   }
 }
 
-FarPtr LabelBufferIn(test::Emulation& e) {
-  return FarPtr{static_cast<uint16_t>(e.machine().imageSegment() + kCodeParagraphs),
-                kLabelBufferOffset};
-}
+FarPtr LabelBufferIn(test::Emulation& e) { return e.machine().LabelBuffer(); }
 
 TEST(BoardText, CellsAreSentAtTheirScreenRows) {
   RunCases({
@@ -237,7 +234,7 @@ TEST(LabelBuffer, CountFollowsTheLimit) {
     e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\n");
     HostMemory& m = e.machine().memory();
     const FarPtr buffer = LabelBufferIn(e);
-    const uint32_t imageStart = Linear(FarPtr{e.machine().imageSegment(), 0});
+    const uint32_t imageStart = e.machine().ImageStart();
     const std::vector<uint8_t> before = m.Bytes();
 
     // Far left, so that at most one block fits per 8 columns: the commands
@@ -251,10 +248,13 @@ TEST(LabelBuffer, CountFollowsTheLimit) {
                 static_cast<uint8_t>(c.text[k]));
     EXPECT_EQ(e.state().pen, (Point16{0, 200}));
 
-    // Nothing of the image changed but the count byte and the copied characters.
+    // Nothing of the image changed but the count byte and the copied characters
+    // (in the DOS image, whose variables and stack lie in its data part, nothing
+    // of the code part).
     const uint32_t first = Linear(buffer);
     const uint32_t last = first + static_cast<uint32_t>(c.count);
-    for (uint32_t a = imageStart; a < imageStart + kImageBytes; ++a)
+    const uint32_t checked = test::OnX86() ? e.machine().CodeBytes() : e.machine().ImageBytes();
+    for (uint32_t a = imageStart; a < imageStart + checked; ++a)
       if (a < first || a > last) {
         ASSERT_EQ(m.Bytes()[a], before[a]) << "image byte " << a - imageStart;
       }

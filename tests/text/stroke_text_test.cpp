@@ -60,10 +60,7 @@ std::string Repeat(const std::string& s, int n) {
 
 const std::string kEscape = "StrokeLabel x\"00 FF\" 3 4 1\n";
 
-FarPtr LabelBufferIn(test::Emulation& e) {
-  return FarPtr{static_cast<uint16_t>(e.machine().imageSegment() + kCodeParagraphs),
-                kLabelBufferOffset};
-}
+FarPtr LabelBufferIn(test::Emulation& e) { return e.machine().LabelBuffer(); }
 
 // A fresh machine with the full screen open and the attributes sent once.
 void Open(test::Emulation& e, const std::string& setup) {

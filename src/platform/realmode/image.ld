@@ -6,7 +6,10 @@
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(vidi_image_start)
 
-VIDI_STACK_BYTES = 4096;
+/* The image's own stack: the deepest driver call uses well under 1 KiB (the
+   emulated machine checks every call it runs against 1 KiB), and hardware
+   interrupts that arrive during a call run on this stack too. */
+VIDI_STACK_BYTES = 2048;
 
 SECTIONS
 {

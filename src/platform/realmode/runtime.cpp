@@ -46,8 +46,25 @@ size_t strlen(const char* s) {
   return n;
 }
 
-// Unsigned 64-bit division by shifting and subtracting, one quotient bit a step.
+// EDX:EAX divided by a 32-bit divisor with the 386's DIV; the caller keeps the
+// high word below the divisor, so the quotient fits in 32 bits.
+static uint32_t Divide64By32(uint32_t high, uint32_t low, uint32_t divisor, uint32_t* remainder) {
+  uint32_t quotient;
+  asm("divl %4" : "=a"(quotient), "=d"(*remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+  return quotient;
+}
+
+// Unsigned 64-bit division: two hardware divisions when the divisor fits in 32
+// bits (always, for the driver's own quotients), else shifting and subtracting,
+// one quotient bit a step.
 static uint64_t DivideUnsigned(uint64_t n, uint64_t d, uint64_t* remainder) {
+  if (d >> 32 == 0) {
+    uint32_t r;
+    const uint32_t high = Divide64By32(0, static_cast<uint32_t>(n >> 32), static_cast<uint32_t>(d), &r);
+    const uint32_t low = Divide64By32(r, static_cast<uint32_t>(n), static_cast<uint32_t>(d), &r);
+    if (remainder) *remainder = r;
+    return uint64_t{high} << 32 | low;
+  }
   uint64_t q = 0;
   uint64_t r = 0;
   for (int bit = 63; bit >= 0; --bit) {
