@@ -1,15 +1,17 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi
-.PHONY: all deps build demo test fuzz fuzz-build fuzz-short fuzz-long clean
+#               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE
+.PHONY: all deps build dos demo test fuzz fuzz-build fuzz-short fuzz-long clean
 
-# Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores;
+# Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores (the
+# differential target starts from the call-sequence target's seeds);
 # `make fuzz-short` is CI's run of a fixed number of executions from the seeds.
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(shell nproc)
 FUZZ_SHORT_RUNS ?= 20000
 FUZZ_JOB_RUNS ?= 775000
-FUZZ_TARGETS = call_sequence board script
+FUZZ_TARGETS = call_sequence board script differential
 
 
 all: build
@@ -20,6 +22,10 @@ deps:
 build: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default --target vidi
+
+dos: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target dos
 
 demo: build
 	@mkdir -p out
@@ -38,19 +44,21 @@ fuzz-build:
 
 fuzz-short: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
+	  seeds=fuzz/corpus/$$t; [ $$t = differential ] && seeds=fuzz/corpus/call_sequence; \
 	  dir=$$(mktemp -d); \
 	  echo "fuzz $$t: $(FUZZ_SHORT_RUNS) runs"; \
 	  ./build-fuzz/fuzz_$$t -runs=$(FUZZ_SHORT_RUNS) -seed=1 -timeout=30 -rss_limit_mb=4096 \
-	    $$dir fuzz/corpus/$$t 2>&1 | tail -n 2 || exit 1; \
+	    $$dir $$seeds 2>&1 | tail -n 2 || exit 1; \
 	  rm -rf $$dir; \
 	done
 
 fuzz: fuzz-build
 	@mkdir -p out/fuzz
 	@for t in $(FUZZ_TARGETS); do \
+	  seeds=fuzz/corpus/$$t; [ $$t = differential ] && seeds=fuzz/corpus/call_sequence; \
 	  mkdir -p out/fuzz/$$t; \
 	  ./build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) \
-	    -timeout=30 -rss_limit_mb=4096 -artifact_prefix=out/fuzz/ out/fuzz/$$t fuzz/corpus/$$t || exit 1; \
+	    -timeout=30 -rss_limit_mb=4096 -artifact_prefix=out/fuzz/ out/fuzz/$$t $$seeds || exit 1; \
 	done
 
 # The long call-sequence run: FUZZ_JOBS jobs of FUZZ_JOB_RUNS executions each

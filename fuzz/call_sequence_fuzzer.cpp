@@ -12,37 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/native_image.h"
 #include "driver/memory.h"
-#include "driver/operation_table.h"
-#include "fuzz_input.h"
-#include "host/machine.h"
+#include "driver/native_image.h"
+#include "fuzz_calls.h"
 
 namespace {
 
 using namespace vidi;
 
-constexpr int kMaxCalls = 12;
-constexpr uint64_t kAccessBudget = 20'000;  // port accesses per call before the input is dropped
-
-// Values that sit on the driver's edges, chosen by the input more often than
-// chance would.
-constexpr uint16_t kInteresting[] = {0,      1,      2,      3,      4,      7,      8,      15,     16,
-                                     31,     32,     255,    256,    1000,   1022,   1023,   1024,   8191,
-                                     8192,   16383,  16384,  21845,  32767,  32768,  32769,  65534,  65535,
-                                     0xA55A, 0xA55B, 0xFF00, 0x8001, 0x7FFE, 0xC000, 0x4000, 100,    500};
-
 [[noreturn]] void Fail(const std::string& what, const char* op) {
   std::fprintf(stderr, "call-sequence fuzzer: %s: %s\n", op, what.c_str());
   std::abort();
-}
-
-uint16_t Word(fuzz::FuzzInput& in) {
-  const uint8_t how = in.U8();
-  if (how < 96) return kInteresting[how % std::size(kInteresting)];
-  if (how < 160) return static_cast<uint16_t>(static_cast<int8_t>(in.U8()));  // small signed
-  if (how < 200) return static_cast<uint16_t>(in.U8() * 4);                   // screen-sized
-  return in.U16();
 }
 
 struct Range {
@@ -59,7 +39,7 @@ void AddBlocks(const Machine& m, const DriverState& s, std::vector<Range>& allow
     uint32_t start = Linear(FarPtr{s.workBuffer.segment, 0});
     allowed.push_back({start, start + kWorkBufferBytes});
   }
-  uint32_t label = Linear(FarPtr{static_cast<uint16_t>(m.imageSegment() + kCodeParagraphs), kLabelBufferOffset});
+  const uint32_t label = Linear(m.LabelBuffer());
   allowed.push_back({label, label + kLabelBufferBytes});
 }
 
@@ -72,58 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.Reset();
   m.guard().SetPollLimit(10'000);
 
-  const uint8_t magicChoice = in.U8();
-  const uint16_t magic = magicChoice % 3 == 0 ? kMagicQuiet : magicChoice % 3 == 1 ? kMagicColours : in.U16();
-  FarCallResult hs = m.Handshake(magic);
+  const fuzz::Start start = fuzz::DecodeStart(in);
+  FarCallResult hs = m.Handshake(start.magic);
+  fuzz::LimitFreeMemory(m, start, m.dos().LargestFree());
   if (hs.stackMoved != 4 || !hs.returnedHome || hs.regs.ax != kDriverSize) Fail("handshake broke", "DriverEntry");
-  if (in.U8() & 1) {
-    const uint16_t largest = m.dos().LargestFree();
-    const uint16_t want = in.U16();
-    m.dos().LimitLargestFree(largest == 0 ? 0 : static_cast<uint16_t>(want % (largest + 1)));
-  }
 
-  HostMemory& mem = m.memory();
-  const uint16_t seg = m.hostSegment();
-  for (int call = 0; call < kMaxCalls && !in.Empty(); ++call) {
-    const Operation& op = Operations()[in.U8() % kSlotCount];
-    std::vector<uint16_t> words;
+  for (int call = 0; call < fuzz::kMaxCalls && !in.Empty(); ++call) {
+    const fuzz::Call c = fuzz::DecodeCall(in, m.hostSegment());
+    const Operation& op = *c.op;
+    fuzz::PlaceData(m, c);
     std::vector<Range> allowed;
-    uint16_t dataAt = kHostDataOffset;
-    uint16_t outAt = kHostOutputOffset;
-    for (int i = 0; i < op.ArgCount(); ++i) {
-      const Arg kind = op.args[i].kind;
-      if (!IsPointer(kind)) {
-        words.push_back(Word(in));
-        continue;
-      }
-      FarPtr at;
-      if (IsOutput(kind)) {
-        at = FarPtr{seg, outAt};
-        allowed.push_back({Linear(at), Linear(at) + 8});
-        outAt = static_cast<uint16_t>(outAt + 8);
-      } else {
-        // Host data: a length, then that many bytes (a bitmap may be long).
-        const size_t length = kind == Arg::Bitmap ? in.U16() % 4096 : in.U8();
-        std::vector<uint8_t> bytes = in.Bytes(length);
-        at = FarPtr{seg, dataAt};
-        for (size_t k = 0; k < bytes.size(); ++k) mem.Write8(Advance(at, static_cast<uint16_t>(k)), bytes[k]);
-        dataAt = static_cast<uint16_t>(dataAt + bytes.size() + 1);
-      }
-      words.push_back(at.segment);
-      words.push_back(at.offset);
-    }
-
-    AddBlocks(m, m.driver().state, allowed);
-    if (std::getenv("VIDI_FUZZ_VERBOSE")) {  // to read back what a crashing input did
-      std::fprintf(stderr, "%s", op.name);
-      for (uint16_t w : words) std::fprintf(stderr, " %d", static_cast<int16_t>(w));
-      std::fprintf(stderr, "\n");
-    }
-    m.guard().SetAccessBudget(kAccessBudget);
+    for (const fuzz::Output& o : c.outputs) allowed.push_back({Linear(o.at), Linear(o.at) + 8});
+    AddBlocks(m, m.State(), allowed);
+    if (std::getenv("VIDI_FUZZ_VERBOSE")) std::fprintf(stderr, "%s\n", fuzz::Describe(c).c_str());
+    m.guard().SetAccessBudget(fuzz::kAccessBudget);
     std::vector<uint32_t> writes;
-    FarCallResult r = m.FarCall(m.OperationAddress(op.slot), words, &writes);
+    FarCallResult r = m.FarCall(m.OperationAddress(op.slot), c.words, &writes);
     if (!r.gaveUp.empty()) return 0;  // an endless command stream, not a fault: drop the input
-    AddBlocks(m, m.driver().state, allowed);
+    AddBlocks(m, m.State(), allowed);
 
     if (r.outcome != CallOutcome::Done) Fail("no code at the slot's address", op.name);
     if (r.stackMoved != op.bytes || !r.returnedHome)

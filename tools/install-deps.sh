@@ -9,8 +9,15 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/png.h ] || need+=(libpng-dev)
 [ -d /usr/include/gtest ] || need+=(libgtest-dev)
 [ -d /usr/include/gmock ] || need+=(libgmock-dev)
+# The DOS image (clang, lld, nasm, and the 32-bit headers clang's -m16 needs)
+# and the x86 CPU that runs it.
+command -v clang++ >/dev/null || need+=(clang)
+command -v ld.lld >/dev/null || need+=(lld)
+command -v nasm >/dev/null || need+=(nasm)
+[ -f /usr/include/x86_64-linux-gnu/c++/12/32/bits/c++config.h ] || need+=(g++-multilib)
+[ -f /usr/include/x86emu.h ] || need+=(libx86emu-dev)
+command -v dosbox >/dev/null || need+=(dosbox)  # a real DOS for the image's test
 if [ "${1:-}" = fuzz ]; then
-  command -v clang++ >/dev/null || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 fi
 

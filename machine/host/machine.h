@@ -72,6 +72,7 @@ class Machine {
   const HostMemory& memory() const { return memory_; }
   EmulatedDos& dos() { return dos_; }
   Board& board() { return board_; }
+  const Board& board() const { return board_; }
   PortTap& ports() { return ports_; }
   PortGuard& guard() { return guard_; }
 

@@ -105,14 +105,20 @@ void X86Cpu::Port(bool out, uint16_t port, unsigned bytes, uint32_t* value) {
   if (!out) *value = in;
 }
 
+// The CPU's own exceptions 0 to 7 (division, debug, overflow, bounds, invalid
+// opcode and so on) arrive like software interrupts; everything from 8 on is an
+// INT instruction unless the CPU marks it as a fault.
 int X86Cpu::Interrupt(x86emu_s* emu, uint8_t number, unsigned type) {
   auto& cpu = *static_cast<X86Cpu*>(emu->_private);
-  if ((type & 0xFF) == INTR_TYPE_SOFT && number == 0x21) {
+  const bool exception = (type & 0xFF) == INTR_TYPE_FAULT || number < 8;
+  if (!exception && number == 0x21) {
     cpu.Dos();
-  } else if ((type & 0xFF) == INTR_TYPE_SOFT) {
+  } else if (!exception) {
     cpu.Fault("the driver raised interrupt " + Hex(number, 2) + "h");
   } else {
-    cpu.Fault("CPU exception " + std::to_string(number) + (number == 0 ? " (divide error)" : number == 6 ? " (invalid opcode)" : ""));
+    const char* name = number == 0 ? " (divide error)" : number == 6 ? " (invalid opcode)"
+                     : number == 13 ? " (general protection)" : "";
+    cpu.Fault("CPU exception " + std::to_string(number) + name);
   }
   return 1;  // handled here: the machine has no interrupt vectors
 }

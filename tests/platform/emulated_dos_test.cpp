@@ -285,17 +285,17 @@ class DosLimitTest : public DosTest {
   uint16_t b = 0, rest = 0;
 };
 
-TEST_F(DosLimitTest, CutsEveryLargerFreeBlockDownWithASystemBlockAboveIt) {
+TEST_F(DosLimitTest, CutsEveryLargerFreeBlockDownWithASystemBlockBelowIt) {
   ASSERT_TRUE(dos.LimitLargestFree(0x20));
   uint16_t restSize = static_cast<uint16_t>(kEnd - rest);
-  EXPECT_EQ(dos.Blocks(), (std::vector<DosBlock>{{0x0101, 0x20, 0},
-                                                 {0x0122, 0x0F, kSystemPsp},
+  EXPECT_EQ(dos.Blocks(), (std::vector<DosBlock>{{0x0101, 0x0F, kSystemPsp},
+                                                 {0x0111, 0x20, 0},
                                                  {b, 0x10, kPsp},
-                                                 {rest, 0x20, 0},
-                                                 {static_cast<uint16_t>(rest + 0x21), static_cast<uint16_t>(restSize - 0x21), kSystemPsp}}));
+                                                 {rest, static_cast<uint16_t>(restSize - 0x21), kSystemPsp},
+                                                 {static_cast<uint16_t>(kEnd - 0x20), 0x20, 0}}));
   EXPECT_EQ(Signatures(mem, dos), "MMMMZ");
-  EXPECT_EQ(ReadRaw(mem, 0x0121).name, "SC");
-  EXPECT_EQ(ReadRaw(mem, rest + 0x20u).name, "SC");
+  EXPECT_EQ(ReadRaw(mem, 0x0100).name, "SC");
+  EXPECT_EQ(ReadRaw(mem, rest - 1u).name, "SC");
   EXPECT_EQ(dos.LargestFree(), 0x20);
   DosResult r = dos.Allocate(0xFF00);
   EXPECT_EQ(r.error, kDosNoMemory);
@@ -313,7 +313,9 @@ TEST_F(DosLimitTest, LimitAtOrAboveTheLargestBlock) {
   EXPECT_EQ(dos.Blocks().back(), (DosBlock{rest, largest, 0}));
 
   ASSERT_TRUE(dos.LimitLargestFree(largest - 1));
-  EXPECT_EQ(dos.Blocks().back(), (DosBlock{static_cast<uint16_t>(kEnd), 0, kSystemPsp}));
+  const std::vector<DosBlock> blocks = dos.Blocks();
+  EXPECT_EQ(blocks[blocks.size() - 2], (DosBlock{rest, 0, kSystemPsp}));
+  EXPECT_EQ(blocks.back(), (DosBlock{static_cast<uint16_t>(rest + 1), static_cast<uint16_t>(largest - 1), 0}));
   EXPECT_EQ(dos.LargestFree(), largest - 1);
 }
 

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "e2e.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +46,11 @@ class Cli : public ::testing::Test {
     return p;
   }
 
-  RunResult Vidi(const std::string& args, const std::string& stdinText = "") {
+  // Runs vidi; on the x86 run of the tests, trace and render run the DOS image.
+  RunResult Vidi(std::string args, const std::string& stdinText = "") {
+    for (const char* command : {"trace ", "render "})
+      if (vidi::test::OnX86() && args.rfind(command, 0) == 0)
+        args.insert(std::string(command).size(), std::string("--image ") + VIDI_DOS_IMAGE_PATH + " ");
     fs::path in = Write("stdin.txt", stdinText);
     std::string cmd = std::string(VIDI_CLI_PATH) + " " + args + " <" + in.string() + " >" + (dir_ / "out").string() +
                       " 2>" + (dir_ / "err").string();
@@ -63,18 +69,22 @@ TEST_F(Cli, TraceShowsTheThreeHandshakes) {
   fs::path script = Write("hs.vidi", "DriverEntry 0xA55A\nDriverEntry 0xA55B   # loud\n\nDriverEntry 0\n");
   RunResult r = Vidi("trace " + script.string());
   ASSERT_EQ(r.status, 0) << r.err;
-  // The table address is the same every time; take it from the first result line.
-  const std::string first = "= DriverEntry result=1348 driverCode=13 operations=";
+  // DriverSize and the table address are the same every time; take them from
+  // the first result line.
+  const std::string first = "= DriverEntry result=";
   size_t at = r.out.find(first);
   ASSERT_NE(at, std::string::npos) << r.out;
-  const std::string table = r.out.substr(at + first.size(), 9);
-  const std::string quiet = "= DriverEntry result=1348 driverCode=13 operations=" + table + " colourCount=16\n";
+  const std::string size = r.out.substr(at + first.size(), r.out.find(' ', at + first.size()) - at - first.size());
+  EXPECT_EQ(size == "1348", !vidi::test::OnX86()) << "the DOS image reports the size of its own parts";
+  const std::string table = r.out.substr(r.out.find("operations=", at) + 11, 9);
+  const std::string head = "= DriverEntry result=" + size + " driverCode=13 operations=" + table;
+  const std::string quiet = head + " colourCount=16\n";
   const std::string banner = "| VIDI 1024x1024 16-colour display driver V4.02 installed\n";
   EXPECT_EQ(r.out, "> DriverEntry 0xA55A\n" + quiet +                 // the tool's own handshake
                        "> DriverEntry 0xA55A\n" + quiet +             //
                        "> DriverEntry 0xA55B\n" + banner + quiet +    //
                        "> DriverEntry 0\n" + banner +                 //
-                       "= DriverEntry result=1348 driverCode=13 operations=" + table + "\n");
+                       head + "\n");
 }
 
 TEST_F(Cli, ScriptErrorsAreReportedWithPositionAndNothingRuns) {
@@ -103,6 +113,24 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
     EXPECT_THAT(r.err, HasSubstr("vidi: ")) << args;
   }
   EXPECT_EQ(Vidi("trace /nonexistent/script.vidi").status, 2);
+}
+
+TEST_F(Cli, ImageMustBeAReadableDosExecutable) {
+  const fs::path script = Write("script.vidi", "GetColour\n");
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"trace --image", "vidi: --image needs the file name of a DOS executable"},
+      {"trace --image /nonexistent/VIDI.EXE -", "vidi: cannot read /nonexistent/VIDI.EXE: No such file or directory"},
+      {"trace --image " + script.string() + " -", "vidi: " + script.string() + ": not a DOS executable"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Vidi(c.args, "GetColour\n");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
+    EXPECT_EQ(r.out, "") << "nothing runs";
+  }
 }
 
 TEST_F(Cli, OpsListsEverySlot) {

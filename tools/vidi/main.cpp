@@ -49,7 +49,8 @@ struct Options {
   bool counters = false;
 };
 
-void PrintCounters(const BoardCounters& c) {
+void PrintCounters(const Machine& machine) {
+  const BoardCounters& c = machine.board().Counters();
   std::fprintf(stderr, "board: %llu words received, %llu delivered, %llu pixels written, %llu resets\n",
                static_cast<unsigned long long>(c.wordsReceived), static_cast<unsigned long long>(c.wordsDelivered),
                static_cast<unsigned long long>(c.pixelsWritten), static_cast<unsigned long long>(c.resets));
@@ -65,6 +66,9 @@ void PrintCounters(const BoardCounters& c) {
                  static_cast<unsigned long long>(c.writesWhileBusy), static_cast<unsigned long long>(c.readsNotOffered),
                  static_cast<unsigned long long>(c.wordsDroppedStalled),
                  static_cast<unsigned long long>(c.readWordsAbandoned));
+  if (machine.RunsImage())
+    std::fprintf(stderr, "driver: deepest use of the image's stack %u of %u bytes\n", machine.DeepestStackUse(),
+                 machine.StackBytes());
 }
 
 bool ParseWord(const std::string& text, uint16_t& value) {
@@ -160,11 +164,11 @@ int RunScript(const Options& o) {
     CallReport r = session.Run(call);
     report(r, call.line, call.op ? call.op->name : "DriverEntry");
     if (!r.fault.empty()) {
-      if (o.counters) PrintCounters(machine.board().Counters());
+      if (o.counters) PrintCounters(machine);
       return kExitFault;
     }
   }
-  if (o.counters) PrintCounters(machine.board().Counters());
+  if (o.counters) PrintCounters(machine);
 
   if (o.command == "render") {
     std::string error;

@@ -186,9 +186,9 @@ bool EmulatedDos::LimitLargestFree(uint16_t paragraphs) {
   Walk(chain);
   for (const Mcb& m : chain) {
     if (m.owner != 0 || m.size <= paragraphs) continue;
-    uint32_t rest = static_cast<uint32_t>(m.size) - paragraphs;
-    WriteHeader(m.at, kMcbMore, 0, paragraphs);
-    WriteNewMcb(m.at + 1 + paragraphs, m.signature, kSystemPsp, Low16(rest - 1), "SC");
+    const uint32_t below = static_cast<uint32_t>(m.size) - paragraphs;  // the lower part and the free part's MCB
+    WriteNewMcb(m.at, kMcbMore, kSystemPsp, Low16(below - 1), "SC");
+    WriteNewMcb(m.at + below, m.signature, 0, paragraphs, "");
   }
   return true;
 }

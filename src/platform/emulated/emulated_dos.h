@@ -75,10 +75,12 @@ class EmulatedDos : public DosServices {
   bool ChainIntact() const;
 
   // Makes the largest free block exactly `paragraphs` long: every free block
-  // (after merging neighbours) that is longer keeps its low `paragraphs` and
-  // its upper part becomes a block owned by kSystemPsp, named "SC". Returns
-  // false and changes nothing if the largest free block is shorter than
-  // `paragraphs` or the chain is damaged.
+  // (after merging neighbours) that is longer keeps its top `paragraphs` free
+  // and its lower part becomes a block owned by kSystemPsp, named "SC". The free
+  // paragraphs stay where they were whatever lies below them, so a driver
+  // image of any size leaves its blocks at the same places. Returns false and
+  // changes nothing if the largest free block is shorter than `paragraphs` or
+  // the chain is damaged.
   bool LimitLargestFree(uint16_t paragraphs);
 
   uint16_t FirstMcb() const { return firstMcb_; }

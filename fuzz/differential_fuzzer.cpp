@@ -1,0 +1,161 @@
+// Runs each sequence of host calls on both back-ends, the native driver and the
+// DOS image on the x86 CPU, and after every call compares what the host can see:
+//   - the result (as far as it is defined), the output records, the bytes the
+//     call removed from the stack and whether it returned home;
+//   - the console output and every port access, in order;
+//   - the driver's state record, its zoom table, work buffer and label buffer,
+//     and the host's own block (less its stack, where the x86 image's entry
+//     saves the host's registers);
+//   - the places the call wrote (the x86 image's own variables and stack
+//     aside), which must lie in the driver's blocks and the records it was
+//     handed: the image wrote nothing outside its image, its stack and its blocks.
+// The x86 back-end faults a call that does what a driver has no business doing,
+// or that leaves less than 1 KiB of the image's stack for interrupts.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/memory.h"
+#include "fuzz_calls.h"
+
+namespace {
+
+using namespace vidi;
+
+constexpr uint32_t kMaxArgumentWords = 9;
+
+[[noreturn]] void Fail(const std::string& what, const char* op) {
+  std::fprintf(stderr, "differential fuzzer: %s: %s\n", op, what.c_str());
+  std::abort();
+}
+
+struct Pair {
+  Machine native;
+  Machine x86;
+  explicit Pair(std::shared_ptr<const DosExecutable> image) : x86(std::move(image)) {}
+};
+
+Pair& Machines() {
+  static Pair* const pair = [] {
+    std::string error;
+    auto image = ReadDosExecutableFile(VIDI_DOS_IMAGE_PATH, &error);
+    if (!image) {
+      std::fprintf(stderr, "differential fuzzer: %s\n", error.c_str());
+      std::exit(1);
+    }
+    return new Pair(image);
+  }();
+  return *pair;
+}
+
+std::vector<uint8_t> Bytes(const Machine& m, uint32_t linear, uint32_t n) {
+  std::vector<uint8_t> b(n);
+  for (uint32_t i = 0; i < n; ++i) b[i] = m.memory().At(linear + i);
+  return b;
+}
+
+void Same(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const char* what, const char* op) {
+  if (a == b) return;
+  const size_t at = static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+  Fail(std::string(what) + " differs at byte " + std::to_string(at), op);
+}
+
+// The places written outside the label buffer, once each and in order.
+std::vector<uint32_t> Places(std::vector<uint32_t> writes, const Machine& m) {
+  const uint32_t label = Linear(m.LabelBuffer());
+  std::erase_if(writes, [&](uint32_t a) { return a >= label && a < label + kLabelBufferBytes; });
+  std::sort(writes.begin(), writes.end());
+  writes.erase(std::unique(writes.begin(), writes.end()), writes.end());
+  return writes;
+}
+
+void CompareAfterCall(Pair& p, const fuzz::Call& c, const FarCallResult& a, const FarCallResult& b,
+                      const std::vector<uint32_t>& writesA, const std::vector<uint32_t>& writesB) {
+  const char* op = c.op->name;
+  if (!b.fault.empty()) Fail("the x86 back-end faulted: " + b.fault, op);
+  if (a.stackMoved != b.stackMoved || a.returnedHome != b.returnedHome) Fail("the calls returned differently", op);
+  const bool resultsDiffer = (c.op->result == Result::Word && a.regs.ax != b.regs.ax) ||
+                             (c.op->result == Result::Byte && (a.regs.ax & 0xFF) != (b.regs.ax & 0xFF)) ||
+                             (c.op->result == Result::Far && (a.regs.ax != b.regs.ax || a.regs.dx != b.regs.dx));
+  if (resultsDiffer) Fail("the results differ", op);
+  if (p.native.dos().TakeConsoleOutput() != p.x86.dos().TakeConsoleOutput()) Fail("the console output differs", op);
+  if (p.native.ports().Accesses() != p.x86.ports().Accesses()) Fail("the port accesses differ", op);
+  p.native.ports().Clear();
+  p.x86.ports().Clear();
+
+  const DriverState s = p.native.State();
+  if (!(s == p.x86.State())) Fail("the driver states differ", op);
+  if (s.zoomTable != 0)
+    Same(Bytes(p.native, Linear(FarPtr{s.zoomTable, 0}), 16u * s.zoomTableParagraphs),
+         Bytes(p.x86, Linear(FarPtr{s.zoomTable, 0}), 16u * s.zoomTableParagraphs), "the zoom table", op);
+  if (s.workBuffer.segment != 0)
+    Same(Bytes(p.native, Linear(s.workBuffer), kWorkBufferBytes), Bytes(p.x86, Linear(s.workBuffer), kWorkBufferBytes),
+         "the work buffer", op);
+  Same(Bytes(p.native, Linear(p.native.LabelBuffer()), kLabelBufferBytes),
+       Bytes(p.x86, Linear(p.x86.LabelBuffer()), kLabelBufferBytes), "the label buffer", op);
+  // The host's block below the deepest its stack goes: the arguments, the return
+  // address and the registers the x86 image's entry saves there.
+  const uint32_t host = Linear(FarPtr{p.native.hostSegment(), 0});
+  const uint32_t stackBytes = 2u * kMaxArgumentWords + 4 + kEntrySaveBytes;
+  Same(Bytes(p.native, host, kHostStackTop - stackBytes), Bytes(p.x86, host, kHostStackTop - stackBytes),
+       "the host's block", op);
+
+  const std::vector<uint32_t> placesA = Places(writesA, p.native);
+  if (placesA != Places(writesB, p.x86)) Fail("the calls wrote different places", op);
+  std::vector<std::pair<uint32_t, uint32_t>> allowed;
+  for (const fuzz::Output& o : c.outputs) allowed.push_back({Linear(o.at), Linear(o.at) + 8});
+  if (s.zoomTable != 0) allowed.push_back({Linear(FarPtr{s.zoomTable, 0}), Linear(FarPtr{s.zoomTable, 0}) + 16u * s.zoomTableParagraphs});
+  if (s.workBuffer.segment != 0) allowed.push_back({Linear(s.workBuffer), Linear(s.workBuffer) + kWorkBufferBytes});
+  for (uint32_t a : placesA) {
+    bool ok = false;
+    for (const auto& [begin, end] : allowed) ok = ok || (a >= begin && a < end);
+    if (!ok) Fail("wrote outside its image, its stack and its blocks at linear " + std::to_string(a), op);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::FuzzInput in(data, size);
+  Pair& p = Machines();
+  Machine* both[] = {&p.native, &p.x86};
+  for (Machine* m : both) {
+    m->Reset();
+    m->guard().SetPollLimit(10'000);
+    m->SetInstructionLimit(50'000'000);
+    m->ports().SetRecording(true);
+  }
+
+  const fuzz::Start start = fuzz::DecodeStart(in);
+  const FarCallResult hsA = p.native.Handshake(start.magic);
+  const FarCallResult hsB = p.x86.Handshake(start.magic);
+  if (!hsB.fault.empty()) Fail("the x86 back-end faulted: " + hsB.fault, "DriverEntry");
+  if (hsA.stackMoved != hsB.stackMoved || p.native.ports().Accesses() != p.x86.ports().Accesses() ||
+      p.native.dos().TakeConsoleOutput() != p.x86.dos().TakeConsoleOutput())
+    Fail("the handshakes differ", "DriverEntry");
+  // The images' blocks, and so free memory, differ in size: limit both to what
+  // the native machine has, and the driver's blocks lie at the same places.
+  const uint16_t largest = std::min(p.native.dos().LargestFree(), p.x86.dos().LargestFree());
+  if (!fuzz::LimitFreeMemory(p.native, start, largest) || !fuzz::LimitFreeMemory(p.x86, start, largest)) return 0;
+
+  for (int call = 0; call < fuzz::kMaxCalls && !in.Empty(); ++call) {
+    const fuzz::Call c = fuzz::DecodeCall(in, p.native.hostSegment());
+    if (std::getenv("VIDI_FUZZ_VERBOSE")) std::fprintf(stderr, "%s\n", fuzz::Describe(c).c_str());
+    FarCallResult r[2];
+    std::vector<uint32_t> writes[2];
+    for (int i = 0; i < 2; ++i) {
+      Machine& m = *both[i];
+      fuzz::PlaceData(m, c);
+      m.guard().SetAccessBudget(fuzz::kAccessBudget);
+      r[i] = m.FarCall(m.OperationAddress(c.op->slot), c.words, &writes[i]);
+    }
+    if (!r[0].gaveUp.empty() || !r[1].gaveUp.empty()) {
+      if (r[0].gaveUp != r[1].gaveUp) Fail("only one back-end gave up: " + r[0].gaveUp + r[1].gaveUp, c.op->name);
+      return 0;  // an endless command stream, not a fault: drop the input
+    }
+    CompareAfterCall(p, c, r[0], r[1], writes[0], writes[1]);
+  }
+  return 0;
+}

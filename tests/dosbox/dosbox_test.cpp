@@ -1,0 +1,83 @@
+// VIDI.EXE under a real DOS. DOSBox (Debian's, headless) runs HOST.COM, a host
+// program of our own: DOS's overlay loader places the image and applies its
+// relocations, DOS prints the banner and trims the block, and the host writes
+// what it saw to OUT.TXT. DOSBox also starts VIDI.EXE as a program, which it
+// refuses with a notice.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e.h"
+
+namespace vidi {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Hex4(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", v);
+  return buf;
+}
+
+// A DOSBox configuration without sound, whose start-up commands run `commands`
+// on drive C (the folder `dir`) and exit.
+std::string Config(const fs::path& dir, const std::string& commands) {
+  return "[sdl]\nfullscreen=false\noutput=surface\n"
+         "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+         "[cpu]\ncore=normal\ncputype=386\ncycles=max\n"
+         "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+         "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"
+         "[autoexec]\nmount c " + dir.string() + "\nc:\n" + commands + "exit\n";
+}
+
+TEST(DosBox, AHostOfOurOwnLoadsTheImageAndCallsIt) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  ASSERT_EQ(std::system("command -v dosbox >/dev/null"), 0) << "dosbox is missing: tools/install-deps.sh installs it";
+  const fs::path dir = fs::temp_directory_path() / ("vidi_dosbox_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "c");
+  fs::copy_file(VIDI_DOS_IMAGE_PATH, dir / "c" / "VIDI.EXE");
+  fs::copy_file(VIDI_DOS_HOST_PATH, dir / "c" / "HOST.COM");
+  std::ofstream(dir / "dosbox.conf") << Config(dir / "c", "VIDI.EXE > PROG.TXT\nHOST.COM > CONSOLE.TXT\n");
+
+  // A throwaway HOME keeps DOSBox's own settings file out of the user's.
+  const std::string command = "cd " + dir.string() + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" +
+                              dir.string() + " timeout 120 dosbox -conf dosbox.conf >dosbox.log 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "DOSBox failed or ran too long:\n"
+                                                       << Slurp(dir / "dosbox.log");
+
+  // DriverSize by the formula over the image's parts.
+  const ImageMap map = *test::DosImage()->map;
+  const std::string size = Hex4(map.codeBytes / 16 + (map.imageBytes - map.codeBytes - 1) / 16 + 2);
+  const std::string entry = " result=" + size + " code=000D table=0000:0080 colours=0010 block=" + size +
+                            " stack=ok\r\n";
+  EXPECT_EQ(Slurp(dir / "c" / "OUT.TXT"),
+            "description=ZIREREZ VIDI Graphics Controller  1024x1024  16 Color  PC Version\r\n"
+            "entry A55B" + entry +
+            "entry A55A" + entry +
+            "extent=03FF,03FF stack=ok\r\n"
+            "colour=000F stack=ok\r\n"
+            "colour=0003 stack=ok\r\n"
+            "zoom=0001 stack=ok\r\n");
+  EXPECT_EQ(Slurp(dir / "c" / "CONSOLE.TXT"), "VIDI 1024x1024 16-colour display driver V4.02 installed\r\n");
+  EXPECT_EQ(Slurp(dir / "c" / "PROG.TXT"), "VIDI.EXE is a display driver: the host program that uses it loads it.\r\n");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vidi
