@@ -2,7 +2,7 @@
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi
 #               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE
-.PHONY: all deps build dos demo test fuzz fuzz-build fuzz-short fuzz-long clean
+.PHONY: all deps build dos demo test fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores (the
 # differential target starts from the call-sequence target's seeds);
@@ -10,7 +10,9 @@
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(shell nproc)
 FUZZ_SHORT_RUNS ?= 20000
+DIFF_SHORT_RUNS ?= 500
 FUZZ_JOB_RUNS ?= 775000
+DIFF_JOB_RUNS ?= 7000
 FUZZ_TARGETS = call_sequence board script differential
 
 
@@ -44,10 +46,11 @@ fuzz-build:
 
 fuzz-short: fuzz-build
 	@for t in $(FUZZ_TARGETS); do \
-	  seeds=fuzz/corpus/$$t; [ $$t = differential ] && seeds=fuzz/corpus/call_sequence; \
+	  seeds=fuzz/corpus/$$t; runs=$(FUZZ_SHORT_RUNS); \
+	  if [ $$t = differential ]; then seeds=fuzz/corpus/call_sequence; runs=$(DIFF_SHORT_RUNS); fi; \
 	  dir=$$(mktemp -d); \
-	  echo "fuzz $$t: $(FUZZ_SHORT_RUNS) runs"; \
-	  ./build-fuzz/fuzz_$$t -runs=$(FUZZ_SHORT_RUNS) -seed=1 -timeout=30 -rss_limit_mb=4096 \
+	  echo "fuzz $$t: $$runs runs"; \
+	  ./build-fuzz/fuzz_$$t -runs=$$runs -seed=1 -timeout=30 -rss_limit_mb=4096 \
 	    $$dir $$seeds 2>&1 | tail -n 2 || exit 1; \
 	  rm -rf $$dir; \
 	done
@@ -69,6 +72,15 @@ fuzz-long: fuzz-build
 	  -workers=$(FUZZ_JOBS) -timeout=30 -rss_limit_mb=4096 -artifact_prefix=artifacts/ \
 	  corpus ../../fuzz/corpus/call_sequence
 	@if ls out/fuzz-long/artifacts/* >/dev/null 2>&1; then echo "findings in out/fuzz-long/artifacts"; exit 1; fi
+
+# The long differential run: FUZZ_JOBS jobs of DIFF_JOB_RUNS sequences each
+# (15 x 7000 = 105,000), every one on both back-ends; findings in out/fuzz-diff-long/artifacts.
+fuzz-diff-long: fuzz-build
+	@mkdir -p out/fuzz-diff-long/artifacts out/fuzz-diff-long/corpus
+	@cd out/fuzz-diff-long && ../../build-fuzz/fuzz_differential -runs=$(DIFF_JOB_RUNS) -jobs=$(FUZZ_JOBS) \
+	  -workers=$(FUZZ_JOBS) -timeout=60 -rss_limit_mb=4096 -artifact_prefix=artifacts/ \
+	  corpus ../../fuzz/corpus/call_sequence
+	@if ls out/fuzz-diff-long/artifacts/* >/dev/null 2>&1; then echo "findings in out/fuzz-diff-long/artifacts"; exit 1; fi
 
 clean:
 	rm -rf build build-asan build-fuzz out

@@ -25,6 +25,9 @@ namespace {
 using namespace vidi;
 
 constexpr uint32_t kMaxArgumentWords = 9;
+// Each call runs twice, once on the emulated CPU: a smaller budget of port
+// accesses than the call-sequence target's keeps the run fast.
+constexpr uint64_t kAccessBudget = 4'000;
 
 [[noreturn]] void Fail(const std::string& what, const char* op) {
   std::fprintf(stderr, "differential fuzzer: %s: %s\n", op, what.c_str());
@@ -124,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (Machine* m : both) {
     m->Reset();
     m->guard().SetPollLimit(10'000);
-    m->SetInstructionLimit(50'000'000);
+    m->SetInstructionLimit(20'000'000);
     m->ports().SetRecording(true);
   }
 
@@ -148,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 2; ++i) {
       Machine& m = *both[i];
       fuzz::PlaceData(m, c);
-      m.guard().SetAccessBudget(fuzz::kAccessBudget);
+      m.guard().SetAccessBudget(kAccessBudget);
       r[i] = m.FarCall(m.OperationAddress(c.op->slot), c.words, &writes[i]);
     }
     if (!r[0].gaveUp.empty() || !r[1].gaveUp.empty()) {
