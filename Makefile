@@ -1,7 +1,7 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi
-.PHONY: all deps build demo test fuzz fuzz-build fuzz-short fuzz-long clean
+.PHONY: all deps build demo test coverage fuzz fuzz-build fuzz-short fuzz-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores;
 # `make fuzz-short` is CI's run of a fixed number of executions from the seeds.
@@ -30,6 +30,19 @@ test: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
+
+# Coverage of src/ by the tests: a summary per folder, and out/coverage/index.html.
+coverage:
+	@tools/install-deps.sh coverage
+	@cmake --preset coverage >/dev/null
+	@cmake --build --preset coverage
+	@find build-coverage -name '*.gcda' -delete
+	@ctest --preset coverage
+	@rm -rf out/coverage && mkdir -p out/coverage
+	@gcovr --root . --filter src/ --exclude-throw-branches --exclude-unreachable-branches -j $$(nproc) \
+	  --json-summary out/coverage/summary.json --html-details out/coverage/index.html build-coverage
+	@tools/coverage-summary.py out/coverage/summary.json
+	@echo "coverage: $(CURDIR)/out/coverage/index.html"
 
 fuzz-build:
 	@tools/install-deps.sh fuzz
@@ -63,4 +76,4 @@ fuzz-long: fuzz-build
 	@if ls out/fuzz-long/artifacts/* >/dev/null 2>&1; then echo "findings in out/fuzz-long/artifacts"; exit 1; fi
 
 clean:
-	rm -rf build build-asan build-fuzz out
+	rm -rf build build-asan build-coverage build-fuzz out

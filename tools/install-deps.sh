@@ -9,6 +9,9 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/png.h ] || need+=(libpng-dev)
 [ -d /usr/include/gtest ] || need+=(libgtest-dev)
 [ -d /usr/include/gmock ] || need+=(libgmock-dev)
+if [ "${1:-}" = coverage ]; then
+  command -v gcovr >/dev/null || need+=(gcovr)
+fi
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
