@@ -1,7 +1,7 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi
-.PHONY: all deps build demo test coverage fuzz fuzz-build fuzz-short fuzz-long clean
+.PHONY: all deps build demo test coverage mutate fuzz fuzz-build fuzz-short fuzz-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores;
 # `make fuzz-short` is CI's run of a fixed number of executions from the seeds.
@@ -10,6 +10,12 @@ FUZZ_JOBS ?= $(shell nproc)
 FUZZ_SHORT_RUNS ?= 20000
 FUZZ_JOB_RUNS ?= 775000
 FUZZ_TARGETS = call_sequence board script
+
+# Mutation run: MUTATE_N changes picked with MUTATE_SEED; MUTATE_CMAKE_ARGS are
+# passed to the scratch build's configure step (e.g. -DSOME_OPTION=OFF).
+MUTATE_N ?= 60
+MUTATE_SEED ?= 1
+MUTATE_CMAKE_ARGS ?=
 
 
 all: build
@@ -44,6 +50,10 @@ coverage:
 	@tools/coverage-summary.py out/coverage/summary.json
 	@echo "coverage: $(CURDIR)/out/coverage/index.html"
 
+mutate:
+	@tools/install-deps.sh mutate
+	@tools/mutate.py --count $(MUTATE_N) --seed $(MUTATE_SEED) $(foreach a,$(MUTATE_CMAKE_ARGS),--cmake-arg=$(a))
+
 fuzz-build:
 	@tools/install-deps.sh fuzz
 	@cmake --preset fuzz >/dev/null
@@ -76,4 +86,4 @@ fuzz-long: fuzz-build
 	@if ls out/fuzz-long/artifacts/* >/dev/null 2>&1; then echo "findings in out/fuzz-long/artifacts"; exit 1; fi
 
 clean:
-	rm -rf build build-asan build-coverage build-fuzz out
+	rm -rf build build-asan build-coverage build-fuzz build-mutate out

@@ -12,6 +12,10 @@ command -v g++ >/dev/null || need+=(g++)
 if [ "${1:-}" = coverage ]; then
   command -v gcovr >/dev/null || need+=(gcovr)
 fi
+if [ "${1:-}" = mutate ]; then
+  command -v python3 >/dev/null || need+=(python3)
+  command -v git >/dev/null || need+=(git)
+fi
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
