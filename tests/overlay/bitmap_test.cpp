@@ -171,6 +171,11 @@ TEST(PutBitmap, PlacesAndClipsByWholeRowsAndBytes) {
        "PutBitmap x\"FF FF\" 2 1 0 0 0 0 0", {}},
       {"wholly left of xMin", "SetClipWindow 100 0 1023 1023\n", "PutBitmap x\"FF\" 1 1 91 0 0 0 0", {}},
       {"wholly above yMin", "SetClipWindow 0 100 1023 1023\n", "PutBitmap x\"FF FF\" 2 1 0 97 0 0 0", {}},
+      // A far end past 32767 wraps to below the near edge: rejected as wholly
+      // left of or above the window, though its first pixels lie inside.
+      {"right end past 32767", "SetClipWindow 32000 0 32767 1023\n", "PutBitmap x\"FF FF\" 1 2 32760 0 0 0 0", {}},
+      {"bottom end past 32767", "SetClipWindow 0 32000 1023 32767\n",
+       PutBitmapCall(Bytes(16, 0xFF), 16, 1, 0, 32760, 0, 0, 0), {}},
       {"negative row count", "", "PutBitmap x\"FF\" -3 1 0 0 0 0 0", {}},
       {"no row bytes", "", "PutBitmap x\"FF\" 1 0 0 0 0 0 0", {}},
       // 8 x 8192 wraps to 0 in 16 bits: the block's right edge would wrap too.
