@@ -85,6 +85,14 @@ TEST(Image, DescriptionTextIsReachedThroughTheHeader) {
   EXPECT_EQ(text.segment, m.imageSegment() + kCodeParagraphs) << "the pointer is relocated to the data part";
 }
 
+TEST(Image, VersionTextLiesInTheDataPart) {
+  Machine m;
+  const FarPtr text{static_cast<uint16_t>(m.imageSegment() + kCodeParagraphs), kVersionTextOffset};
+  std::string read;
+  while (char c = static_cast<char>(m.memory().Read8(Advance(text, static_cast<uint16_t>(read.size()))))) read += c;
+  EXPECT_EQ(read, "   V4.02   12-FEB-91\r\n");
+}
+
 TEST(Image, HeaderJumpsToTheEntryAndBannerEndsInDollar) {
   DriverImage image = BuildDriverImage();
   ASSERT_EQ(image.bytes.size(), 21537u);
