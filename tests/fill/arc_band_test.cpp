@@ -163,19 +163,35 @@ TEST(ArcBand, RejectedBandsDrawNothing) {
   }
 }
 
-// A band whose outer square misses the window returns before the table is
-// reset; one that touches the window records its rows, though Line then clips
-// them all away.
+// A band whose outer square (86 .. 114 both ways) misses the window on any side
+// returns before the table is reset; one that touches the window records its
+// rows, though Line then clips them all away. The band lies towards larger x and
+// y, or, mirrored, towards smaller x and y, away from the side touched.
 TEST(ArcBand, OuterSquareTestComesBeforeTheTable) {
-  for (const auto& [window, touched] : {std::pair{"SetClipWindow 0 0 85 1023\n", false},
-                                        std::pair{"SetClipWindow 0 0 86 1023\n", true}}) {
-    SCOPED_TRACE(window);
+  const char* towardsLarger = "FillArcBand 100 100 200 100 100 200 10 5\n";
+  const char* towardsSmaller = "FillArcBand 100 100 0 100 100 0 10 5\n";
+  const struct {
+    const char* window;
+    const char* band;
+    bool touched;
+  } cases[] = {
+      {"SetClipWindow 0 0 85 1023\n", towardsLarger, false},
+      {"SetClipWindow 0 0 86 1023\n", towardsLarger, true},
+      {"SetClipWindow 0 0 1023 85\n", towardsLarger, false},
+      {"SetClipWindow 0 0 1023 86\n", towardsLarger, true},
+      {"SetClipWindow 115 0 1023 1023\n", towardsSmaller, false},
+      {"SetClipWindow 114 0 1023 1023\n", towardsSmaller, true},
+      {"SetClipWindow 0 115 1023 1023\n", towardsSmaller, false},
+      {"SetClipWindow 0 114 1023 1023\n", towardsSmaller, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
     test::Emulation e;
-    e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\n" + window);
+    e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\n" + c.window);
     const uint32_t start = Linear(e.state().workBuffer);
     for (uint32_t i = 0; i < 32768; ++i) e.machine().memory().At(start + i) = 0xA5;
-    EXPECT_THAT(e.Commands("FillArcBand 100 100 200 100 100 200 10 5\n"), IsEmpty());
-    EXPECT_EQ(e.machine().memory().At(start) != 0xA5, touched);
+    EXPECT_THAT(e.Commands(c.band), IsEmpty());
+    EXPECT_EQ(e.machine().memory().At(start) != 0xA5, c.touched);
   }
 }
 
