@@ -2,7 +2,7 @@
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi
 #               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE
-.PHONY: all deps build dos demo test fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
+.PHONY: all deps build dos demo test coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores (the
 # differential target starts from the call-sequence target's seeds);
@@ -14,6 +14,12 @@ DIFF_SHORT_RUNS ?= 500
 FUZZ_JOB_RUNS ?= 775000
 DIFF_JOB_RUNS ?= 7000
 FUZZ_TARGETS = call_sequence board script differential
+
+# Mutation run: MUTATE_N changes picked with MUTATE_SEED; MUTATE_CMAKE_ARGS are
+# passed to the scratch build's configure step (e.g. -DSOME_OPTION=OFF).
+MUTATE_N ?= 60
+MUTATE_SEED ?= 1
+MUTATE_CMAKE_ARGS ?=
 
 
 all: build
@@ -38,6 +44,23 @@ test: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
+
+# Coverage of src/ by the tests: a summary per folder, and out/coverage/index.html.
+coverage:
+	@tools/install-deps.sh coverage
+	@cmake --preset coverage >/dev/null
+	@cmake --build --preset coverage
+	@find build-coverage -name '*.gcda' -delete
+	@ctest --preset coverage
+	@rm -rf out/coverage && mkdir -p out/coverage
+	@gcovr --root . --filter src/ --exclude-throw-branches --exclude-unreachable-branches -j $$(nproc) \
+	  --json-summary out/coverage/summary.json --html-details out/coverage/index.html build-coverage
+	@tools/coverage-summary.py out/coverage/summary.json
+	@echo "coverage: $(CURDIR)/out/coverage/index.html"
+
+mutate:
+	@tools/install-deps.sh mutate
+	@tools/mutate.py --count $(MUTATE_N) --seed $(MUTATE_SEED) $(foreach a,$(MUTATE_CMAKE_ARGS),--cmake-arg=$(a))
 
 fuzz-build:
 	@tools/install-deps.sh fuzz
@@ -83,4 +106,4 @@ fuzz-diff-long: fuzz-build
 	@if ls out/fuzz-diff-long/artifacts/* >/dev/null 2>&1; then echo "findings in out/fuzz-diff-long/artifacts"; exit 1; fi
 
 clean:
-	rm -rf build build-asan build-fuzz out
+	rm -rf build build-asan build-coverage build-fuzz build-mutate out

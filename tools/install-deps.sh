@@ -17,6 +17,13 @@ command -v nasm >/dev/null || need+=(nasm)
 [ -f /usr/include/x86_64-linux-gnu/c++/12/32/bits/c++config.h ] || need+=(g++-multilib)
 [ -f /usr/include/x86emu.h ] || need+=(libx86emu-dev)
 command -v dosbox >/dev/null || need+=(dosbox)  # a real DOS for the image's test
+if [ "${1:-}" = coverage ]; then
+  command -v gcovr >/dev/null || need+=(gcovr)
+fi
+if [ "${1:-}" = mutate ]; then
+  command -v python3 >/dev/null || need+=(python3)
+  command -v git >/dev/null || need+=(git)
+fi
 if [ "${1:-}" = fuzz ]; then
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 fi

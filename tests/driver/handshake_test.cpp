@@ -108,6 +108,14 @@ TEST(Image, DescriptionTextIsReachedThroughTheHeader) {
       << "the pointer is relocated to where the image was loaded";
 }
 
+TEST(Image, VersionTextLiesInTheDataPart) {
+  Machine m;
+  const FarPtr text{static_cast<uint16_t>(m.imageSegment() + kCodeParagraphs), kVersionTextOffset};
+  std::string read;
+  while (char c = static_cast<char>(m.memory().Read8(Advance(text, static_cast<uint16_t>(read.size()))))) read += c;
+  EXPECT_EQ(read, "   V4.02   12-FEB-91\r\n");
+}
+
 TEST(Image, HeaderJumpsToTheEntryAndBannerEndsInDollar) {
   const auto owned = test::NewMachine();
   const Machine& m = *owned;

@@ -241,5 +241,24 @@ TEST(ReserveMemory, ASpacerIsGivenBackWhenTheBlockAboveItIsRefused) {
   EXPECT_EQ(d.state.workBuffer.segment, 0);
 }
 
+// Only the blocks the driver holds are given back: holding none, it asks DOS
+// for nothing (a free of segment 0 would be a call the host never expects).
+TEST(ReleaseMemory, FreesOnlyTheBlocksItHolds) {
+  HostMemory memory;
+  RefusingDos dos;  // its Free only records the segment
+  NoPorts ports;
+  Driver d(Platform{memory, dos, ports});
+  ReleaseMemory(d);
+  CloseDisplay(d);
+  EXPECT_EQ(dos.freed, std::vector<uint16_t>{});
+  d.state.zoomTable = 0x3000;
+  d.state.workBuffer.segment = 0x4000;
+  d.state.displayOpen = 0xFF;
+  CloseDisplay(d);
+  EXPECT_EQ(dos.freed, (std::vector<uint16_t>{0x4000, 0x3000}));
+  CloseDisplay(d);
+  EXPECT_EQ(dos.freed.size(), 2u);
+}
+
 }  // namespace
 }  // namespace vidi

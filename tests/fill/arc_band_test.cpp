@@ -44,6 +44,16 @@ const std::vector<Span> kQuarterDown = {
     {105, 109, 113}, {106, 108, 113}, {107, 107, 112}, {108, 106, 112}, {109, 104, 111},
     {110, 101, 110}, {111, 101, 109}, {112, 101, 107}, {113, 101, 105}, {114, 101, 101}};
 
+// The rows with their right or their left end moved to x.
+std::vector<Span> RunningTo(std::vector<Span> rows, int x) {
+  for (Span& s : rows) s.x2 = x;
+  return rows;
+}
+std::vector<Span> RunningFrom(std::vector<Span> rows, int x) {
+  for (Span& s : rows) s.x1 = x;
+  return rows;
+}
+
 TEST(ArcBand, BandsAreDrawnRowByRow) {
   const struct {
     const char* name;
@@ -76,6 +86,13 @@ TEST(ArcBand, BandsAreDrawnRowByRow) {
       {"clipped by the window", "SetClipWindow 0 0 111 107\n", "FillArcBand 100 100 200 100 100 200 10 5\n",
        {{100, 110, 111}, {101, 110, 111}, {102, 110, 111}, {103, 110, 111}, {104, 109, 111},
         {105, 109, 111}, {106, 108, 111}, {107, 107, 111}}},
+      // A window at an end of the 16-bit range: one empty-row marker wraps to
+      // the far end and no x passes it, so every recorded row keeps it and is
+      // drawn out to that side of the window.
+      {"window from -32767: rows run on to xMax", "SetClipWindow -32767 0 1023 1023\nSetOrigin -32767 0\n",
+       "FillArcBand 100 100 200 100 100 200 10 5\n", RunningTo(kQuarterDown, 1023)},
+      {"window up to 32767: rows start at xMin", "SetClipWindow 0 0 32767 1023\n",
+       "FillArcBand 100 100 200 100 100 200 10 5\n", RunningFrom(kQuarterDown, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,19 +163,35 @@ TEST(ArcBand, RejectedBandsDrawNothing) {
   }
 }
 
-// A band whose outer square misses the window returns before the table is
-// reset; one that touches the window records its rows, though Line then clips
-// them all away.
+// A band whose outer square (86 .. 114 both ways) misses the window on any side
+// returns before the table is reset; one that touches the window records its
+// rows, though Line then clips them all away. The band lies towards larger x and
+// y, or, mirrored, towards smaller x and y, away from the side touched.
 TEST(ArcBand, OuterSquareTestComesBeforeTheTable) {
-  for (const auto& [window, touched] : {std::pair{"SetClipWindow 0 0 85 1023\n", false},
-                                        std::pair{"SetClipWindow 0 0 86 1023\n", true}}) {
-    SCOPED_TRACE(window);
+  const char* towardsLarger = "FillArcBand 100 100 200 100 100 200 10 5\n";
+  const char* towardsSmaller = "FillArcBand 100 100 0 100 100 0 10 5\n";
+  const struct {
+    const char* window;
+    const char* band;
+    bool touched;
+  } cases[] = {
+      {"SetClipWindow 0 0 85 1023\n", towardsLarger, false},
+      {"SetClipWindow 0 0 86 1023\n", towardsLarger, true},
+      {"SetClipWindow 0 0 1023 85\n", towardsLarger, false},
+      {"SetClipWindow 0 0 1023 86\n", towardsLarger, true},
+      {"SetClipWindow 115 0 1023 1023\n", towardsSmaller, false},
+      {"SetClipWindow 114 0 1023 1023\n", towardsSmaller, true},
+      {"SetClipWindow 0 115 1023 1023\n", towardsSmaller, false},
+      {"SetClipWindow 0 114 1023 1023\n", towardsSmaller, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
     test::Emulation e;
-    e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\n" + window);
+    e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\n" + c.window);
     const uint32_t start = Linear(e.state().workBuffer);
     for (uint32_t i = 0; i < 32768; ++i) e.machine().memory().At(start + i) = 0xA5;
-    EXPECT_THAT(e.Commands("FillArcBand 100 100 200 100 100 200 10 5\n"), IsEmpty());
-    EXPECT_EQ(e.machine().memory().At(start) != 0xA5, touched);
+    EXPECT_THAT(e.Commands(c.band), IsEmpty());
+    EXPECT_EQ(e.machine().memory().At(start) != 0xA5, c.touched);
   }
 }
 

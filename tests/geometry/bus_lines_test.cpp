@@ -111,6 +111,16 @@ TEST(BusLines, ZoomTwoShiftsTheSideLinesByTwoUnits) {
        {Ln(50, 49, 52, 54), Ln(50, 51, 52, 56), Ln(50, 50, 52, 55)}, {104, 110}},
       {"shallow: row 5", "BusLineRel 10 4",
        {Ln(49, 50, 54, 52), Ln(51, 50, 56, 52), Ln(50, 50, 55, 52)}, {110, 104}},
+      // From odd coordinates: an offset of 1 or 3 instead of 2 lands on the
+      // pixel of 2 for one parity only, so each row is drawn from both.
+      {"odd ends, diagonal, opposite signs: row 6", "MoveTo 101 201\nBusLineRel 128 -128",
+       {Ln(49, 100, 114, 35), Ln(50, 101, 115, 36), Ln(50, 100, 114, 36)}, {229, 73}},
+      {"odd ends, diagonal, same signs: row 7", "MoveTo 101 201\nBusLineRel 128 128",
+       {Ln(50, 99, 115, 164), Ln(49, 100, 114, 165), Ln(50, 100, 114, 164)}, {229, 329}},
+      {"odd ends, steep: row 4", "MoveTo 101 201\nBusLineRel 4 10",
+       {Ln(50, 99, 52, 104), Ln(50, 101, 52, 106), Ln(50, 100, 52, 105)}, {105, 211}},
+      {"odd ends, shallow: row 5", "MoveTo 101 201\nBusLineRel 10 4",
+       {Ln(49, 100, 54, 102), Ln(51, 100, 56, 102), Ln(50, 100, 55, 102)}, {111, 205}},
   });
 }
 

@@ -163,8 +163,19 @@ TEST(PutBitmap, PlacesAndClipsByWholeRowsAndBytes) {
        Drawn({Block(0, 98, 1, {0x01, 0x02, 0x03})})},
       {"right of xMax", "SetClipWindow 0 0 100 1023\n", "PutBitmap x\"FF\" 1 1 101 0 0 0 0", {}},
       {"below yMax", "SetClipWindow 0 0 1023 100\n", "PutBitmap x\"FF\" 1 1 0 101 0 0 0", {}},
+      // Windows at the low end of the 16-bit range: both overhangs of a bitmap
+      // beyond the far edge wrap to zero, so only the first test rejects it.
+      {"right of xMax, overhangs wrapping", "SetClipWindow -32768 0 -32761 1023\n",
+       "PutBitmap x\"FF\" 1 1 0 0 0 0 0", {}},
+      {"below yMax, overhangs wrapping", "SetClipWindow 0 -32768 1023 -32767\nSetOrigin 0 -1000\n",
+       "PutBitmap x\"FF FF\" 2 1 0 0 0 0 0", {}},
       {"wholly left of xMin", "SetClipWindow 100 0 1023 1023\n", "PutBitmap x\"FF\" 1 1 91 0 0 0 0", {}},
       {"wholly above yMin", "SetClipWindow 0 100 1023 1023\n", "PutBitmap x\"FF FF\" 2 1 0 97 0 0 0", {}},
+      // A far end past 32767 wraps to below the near edge: rejected as wholly
+      // left of or above the window, though its first pixels lie inside.
+      {"right end past 32767", "SetClipWindow 32000 0 32767 1023\n", "PutBitmap x\"FF FF\" 1 2 32760 0 0 0 0", {}},
+      {"bottom end past 32767", "SetClipWindow 0 32000 1023 32767\n",
+       PutBitmapCall(Bytes(16, 0xFF), 16, 1, 0, 32760, 0, 0, 0), {}},
       {"negative row count", "", "PutBitmap x\"FF\" -3 1 0 0 0 0 0", {}},
       {"no row bytes", "", "PutBitmap x\"FF\" 1 0 0 0 0 0 0", {}},
       // 8 x 8192 wraps to 0 in 16 bits: the block's right edge would wrap too.
@@ -181,6 +192,35 @@ TEST(PutBitmap, PlacesAndClipsByWholeRowsAndBytes) {
     Emulation emu;
     emu.Run(std::string(kOpenFullScreen) + c.setup);
     EXPECT_EQ(emu.Commands(c.call), c.expected);
+  }
+}
+
+// With no row or no byte left inside the window, the bitmap is not turned: the
+// WorkBuffer, which may hold a saved screen block, keeps every byte.
+TEST(PutBitmap, NothingLeftInsideLeavesTheWorkBufferAlone) {
+  struct Case {
+    const char* name;
+    const char* setup;  // after kOpenFullScreen
+    int rows, rowBytes, dx, dy, code;
+  };
+  const Case cases[] = {
+      // y + 16 = yMin passes the early test; all 16 rows are above yMin.
+      {"rows all above yMin", "SetClipWindow 0 100 1023 1023\n", 16, 2, 0, 84, 1},
+      {"rows all above yMin, left overhang", "SetClipWindow 8 100 1023 1023\n", 16, 2, 4, 84, 1},
+      {"rows all above yMin, right overhang", "SetClipWindow 0 100 20 1023\n", 16, 2, 10, 84, 5},
+      // Zoom 2: the top row on yMax leaves 31 units, rounded up to 16 rows, below it.
+      {"zoom 2: rows all below yMax, left overhang", "SetClipWindow 8 0 1023 100\nSetZoom 2\n", 16, 2, 4, 100,
+       3},
+      {"every byte dropped by the overhang", "SetClipWindow 12 0 1023 1023\n", 16, 1, 4, 0, 1},
+  };
+  const Bytes src = RandomBitmap(16, 16, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emulation emu;
+    emu.Run(std::string(kOpenFullScreen) + c.setup);
+    FillBuffer(emu, 0xAA);
+    EXPECT_EQ(emu.Commands(PutBitmapCall(src, c.rows, c.rowBytes, c.dx, c.dy, 15, 15, c.code)), Lines{});
+    EXPECT_EQ(BufferBytes(emu, 0, kWorkBufferBytes), Bytes(kWorkBufferBytes, 0xAA));
   }
 }
 

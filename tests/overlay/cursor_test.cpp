@@ -45,28 +45,34 @@ std::vector<int> WithArrow(const std::vector<int>& under) {
   return drawn;
 }
 
+// Run twice, the second time with every bit of the pixels under the arrow
+// inverted, so that each bit of both masks shows in one of the runs.
 TEST(CursorArrow, SavesDrawsAndWritesBackThePixelsUnderIt) {
-  Emulation emu;
-  emu.Run(std::string(kOpenFullScreen) + "SetColour 5\nFillBox 100 200 107 215\n");
-  emu.machine().board().SetScreenPixel(107, 200, 12);  // under an and-mask of 0x0F
-  emu.machine().board().SetScreenPixel(101, 210, 9);   // the same, inside the arrow
-  emu.machine().board().SetScreenPixel(100, 215, 3);   // the only clear pixel of the last row
-  emu.machine().board().SetScreenPixel(104, 215, 6);   // under the black bar
-  const std::vector<int> under = ScreenBlock(emu, 100, 200);
-  ASSERT_EQ(under[7], 12);
+  for (const int flip : {0, 15}) {
+    SCOPED_TRACE(flip);
+    const std::string c = std::to_string(5 ^ flip);  // colour 5 or 10: index and value alike
+    Emulation emu;
+    emu.Run(std::string(kOpenFullScreen) + "SetColour " + c + "\nFillBox 100 200 107 215\n");
+    emu.machine().board().SetScreenPixel(107, 200, 12 ^ flip);  // under an and-mask of 0x0F
+    emu.machine().board().SetScreenPixel(101, 210, 9 ^ flip);   // the same, inside the arrow
+    emu.machine().board().SetScreenPixel(100, 215, 3 ^ flip);   // the only clear pixel of the last row
+    emu.machine().board().SetScreenPixel(104, 215, 6 ^ flip);   // under the black bar
+    const std::vector<int> under = ScreenBlock(emu, 100, 200);
+    ASSERT_EQ(under[7], 12 ^ flip);
 
-  EXPECT_EQ(emu.Commands("TrackCursor 1 100 200"),
-            (Lines{Join("17 100 823 107 808", under), "14 0", "12 15",
-                   Join("18 100 823 107 808", WithArrow(under))}));
-  EXPECT_EQ(ScreenBlock(emu, 100, 200), WithArrow(under));
-  EXPECT_EQ(emu.state().cursor.visible, 1);
+    EXPECT_EQ(emu.Commands("TrackCursor 1 100 200"),
+              (Lines{Join("17 100 823 107 808", under), "14 0", "12 15",
+                     Join("18 100 823 107 808", WithArrow(under))}));
+    EXPECT_EQ(ScreenBlock(emu, 100, 200), WithArrow(under));
+    EXPECT_EQ(emu.state().cursor.visible, 1);
 
-  // Hiding writes the saved pixels back in the forced attributes, already sent;
-  // the host's mode 2 and colour 5 go out again before the next line.
-  EXPECT_EQ(emu.Commands("TrackCursor 0 0 0\nLine 0 0 1 0"),
-            (Lines{Join("18 100 823 107 808", under), "14 2", "12 5", "4 0 1023 1 1023"}));
-  EXPECT_EQ(ScreenBlock(emu, 100, 200), under);
-  EXPECT_EQ(emu.state().cursor.visible, 0);
+    // Hiding writes the saved pixels back in the forced attributes, already sent;
+    // the host's mode 2 and colour go out again before the next line.
+    EXPECT_EQ(emu.Commands("TrackCursor 0 0 0\nLine 0 0 1 0"),
+              (Lines{Join("18 100 823 107 808", under), "14 2", "12 " + c, "4 0 1023 1 1023"}));
+    EXPECT_EQ(ScreenBlock(emu, 100, 200), under);
+    EXPECT_EQ(emu.state().cursor.visible, 0);
+  }
 }
 
 TEST(CursorArrow, MovingRemovesTheOldArrowBeforeDrawingTheNew) {

@@ -139,6 +139,19 @@ TEST_F(Cli, OpsListsEverySlot) {
   EXPECT_THAT(r.out, HasSubstr("0    OpenDisplay          10    word   bufferSegment:segment-out maxZoom:unsigned "
                                "status:byte-out"));
   EXPECT_THAT(r.out, HasSubstr("51   PrepareRasterRows    8"));
+  // Every other kind of argument and result, by its name.
+  for (const char* line : {"\n4    GetWorkBuffer        0     far    \n",
+                           "\n6    GetScreenExtent      8     -      maxX:word-out maxY:word-out\n",
+                           "\n7    GetColour            0     byte   \n",
+                           "\n8    SetColour            2     -      index:byte\n",
+                           "\n18   Reserved18           6     -      word1:ignored word2:ignored word3:ignored\n",
+                           "\n27   DrawDots             6     -      count:signed list:dot-list\n",
+                           "\n33   BoardText            10    -      limit:signed text:string x:signed y:signed\n",
+                           "\n37   BoardLabel           8     -      text:counted-string x:signed y:signed\n",
+                           "\n51   PrepareRasterRows    8     -      firstRow:signed rowCount:signed "
+                           "record:raster-record-out\n"})
+    EXPECT_THAT(r.out, HasSubstr(line));
+  EXPECT_THAT(r.out, HasSubstr(" bits:bitmap rows:signed "));
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 53);
 }
 
