@@ -136,6 +136,7 @@ class Viewer {
 
   // The window.
   bool OpenWindow(std::string* error);
+  SDL_Rect DisplayArea() const;
   int FitHalves() const;
   void SetHalves(int halves);
   int ScreenPixels() const { return kBoardSize * halves_ / 2; }
@@ -369,10 +370,20 @@ void Viewer::WatchFile() {
   if (!ec && t != written_) Reload();
 }
 
+// The part of the window's display a window may take: the usable bounds
+// where the system knows them (an X server without a window manager gives
+// none), the whole display otherwise.
+SDL_Rect Viewer::DisplayArea() const {
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  SDL_Rect area{0, 0, 0, 0};
+  if ((SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) &&
+      SDL_GetDisplayBounds(display, &area) != 0)
+    area = SDL_Rect{0, 0, kBoardSize, kBoardSize};
+  return area;
+}
+
 int Viewer::FitHalves() const {
-  SDL_Rect usable{0, 0, kBoardSize, kBoardSize};
-  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-  SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable);
+  const SDL_Rect usable = DisplayArea();
   int best = 1;
   for (int h = 1; h <= kMaxHalves; ++h) {
     const int size = kBoardSize * h / 2;
@@ -416,7 +427,10 @@ void Viewer::SetHalves(int halves) {
   halves_ = std::clamp(halves, 1, kMaxHalves);
   const int w = ScreenPixels();
   const int h = ScreenPixels() + StripHeight();
+  // Centred on its display again, so that a larger view is not cut at the display's edge.
+  const SDL_Rect area = DisplayArea();
   SDL_SetWindowSize(window_, w, h);
+  SDL_SetWindowPosition(window_, area.x + std::max(0, (area.w - w) / 2), area.y + std::max(0, (area.h - h) / 2));
   if (canvas_) SDL_FreeSurface(canvas_);
   canvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
   const auto rgb = ScreenPalette();
