@@ -434,7 +434,8 @@ void Viewer::SetHalves(int halves) {
   if (canvas_) SDL_FreeSurface(canvas_);
   canvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
   const auto rgb = ScreenPalette();
-  for (size_t c = 0; c < palette_.size(); ++c) palette_[c] = SDL_MapRGB(canvas_->format, rgb[c][0], rgb[c][1], rgb[c][2]);
+  for (size_t c = 0; c < palette_.size(); ++c)
+    palette_[c] = SDL_MapRGB(canvas_->format, rgb[c][0], rgb[c][1], rgb[c][2]);
   pointer_.reset();
   screenDirty_ = true;
 }
@@ -526,11 +527,14 @@ void Viewer::FillRect(int x, int y, int w, int h, uint32_t colour) {
   SDL_FillRect(canvas_, &r, colour);
 }
 
-// Text in the controller's own 8 x 8 font, cut at the window's edge.
+// Text in the controller's own 8 x 8 font, cut short with "..." at the
+// window's edge.
 void Viewer::DrawText(int x, int y, std::string_view text, uint32_t ink) {
   const int scale = FontScale();
-  for (char ch : text) {
-    if (x + 8 * scale > canvas_->w) break;
+  const size_t room = static_cast<size_t>(std::max(0, (canvas_->w - x) / (8 * scale)));
+  std::string shown(text);
+  if (shown.size() > room) shown = room > 3 ? shown.substr(0, room - 3) + "..." : "";
+  for (char ch : shown) {
     const auto code = static_cast<unsigned char>(ch);
     const int cell = (code < kControllerFontFirst || code >= kControllerFontFirst + kControllerFontCells)
                          ? '?' - kControllerFontFirst : code - kControllerFontFirst;
@@ -556,6 +560,7 @@ void Viewer::DrawScreen() {
     const int s = FontScale();
     const int w = 50 * 8 * s, h = (static_cast<int>(kKeys.size()) + 2) * kLineHeight * s;
     const int x = (size - w) / 2, y = (size - h) / 2;
+    FillRect(x - s, y - s, w + 2 * s, h + 2 * s, palette_[7]);
     FillRect(x, y, w, h, palette_[0]);
     for (size_t i = 0; i < kKeys.size(); ++i)
       DrawText(x + 8 * s, y + static_cast<int>(i + 1) * kLineHeight * s, kKeys[i], palette_[15]);
