@@ -433,6 +433,36 @@ TEST_F(ViewWindow, KeysScaleTheWindowWithSharpPixels) {
   EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
 }
 
+// Options and scripts are checked before any window opens: no display is
+// needed to be told what is wrong.
+TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
+  const fs::path dir = fs::temp_directory_path() / ("vidi_view_options_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad.vidi") << "OpenDisplay 2\nLine 1 2 3\n";
+  const struct {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--scale 1.25 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
+      {"--scale 9 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
+      {"--scale 0 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
+      {"--cursor hand x.vidi", 2, "vidi: --cursor needs arrow or cross\n"},
+      {"--counters x.vidi", 2, "vidi: unknown option '--counters'\n"},
+      {"nothere.vidi", 2, "vidi: cannot read nothere.vidi\n"},
+      {"bad.vidi", 2, "bad.vidi:2:1: Line takes 4 arguments (x1 y1 x2 y2), got 3\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string cmd = "cd " + dir.string() + " && env -u DISPLAY -u WAYLAND_DISPLAY " + VIDI_CLI_PATH +
+                            " view " + c.args + " 2>err";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
+    const std::string err = Slurp(dir / "err");
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.message) << c.args;  // the usage text may follow
+  }
+  fs::remove_all(dir);
+}
+
 TEST(View, WithoutADisplayFailsWithAMessage) {
   const fs::path err = fs::temp_directory_path() / ("vidi_view_nodisplay_" + std::to_string(::getpid()));
   const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(VIDI_CLI_PATH) +
