@@ -42,8 +42,9 @@ constexpr int kIdleWaitMs = 100;       // longest wait for an event while nothin
 
 // Names of the 16 screen colours by pixel value, as ScreenPalette shows them.
 constexpr std::array<const char*, 16> kColourNames = {
-    "black",     "red",        "green",       "dark yellow",   "blue",       "magenta",
-    "cyan",      "light grey", "dark grey",   "light red",     "light green", "yellow",
+    "black",      "red",           "green",      "dark yellow",  //
+    "blue",       "magenta",       "cyan",       "light grey",   //
+    "dark grey",  "light red",     "light green", "yellow",      //
     "light blue", "light magenta", "light cyan", "white"};
 
 constexpr std::array<const char*, 10> kKeys = {
