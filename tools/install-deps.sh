@@ -17,6 +17,11 @@ command -v nasm >/dev/null || need+=(nasm)
 [ -f /usr/include/x86_64-linux-gnu/c++/12/32/bits/c++config.h ] || need+=(g++-multilib)
 [ -f /usr/include/x86emu.h ] || need+=(libx86emu-dev)
 command -v dosbox >/dev/null || need+=(dosbox)  # a real DOS for the image's test
+[ -f /usr/include/SDL2/SDL.h ] || need+=(libsdl2-dev)
+# The view's test: a virtual X server, mouse and keys, and window screenshots.
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+command -v xwd >/dev/null || need+=(x11-apps)
 if [ "${1:-}" = coverage ]; then
   command -v gcovr >/dev/null || need+=(gcovr)
 fi

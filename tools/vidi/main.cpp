@@ -14,6 +14,7 @@
 #include "host/screenshot.h"
 #include "host/script.h"
 #include "host/session.h"
+#include "view.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ const char kUsage[] =
     "usage: vidi ops\n"
     "       vidi trace [--ports] [options] SCRIPT\n"
     "       vidi render [options] SCRIPT -o FILE.png\n"
+    "       vidi view [options] [--scale N] [--cursor arrow|cross] [--step] SCRIPT\n"
     "\n"
     "SCRIPT is a file of host calls, or - for standard input.\n"
     "options:\n"
@@ -36,7 +38,12 @@ const char kUsage[] =
     "  --free-paragraphs N   largest free DOS block left when the script starts\n"
     "  --ports               (trace) print every port access instead of commands\n"
     "  --counters            print the board's counters on standard error at the end\n"
-    "  -o FILE               (render) the PNG to write\n";
+    "  -o FILE               (render) the PNG to write\n"
+    "  --scale N             (view) window pixels per board pixel: 0.5, 1, 1.5, 2, ... up to 8\n"
+    "                        (default: the largest that fits the display)\n"
+    "  --cursor arrow|cross  (view) the style of the driver's cursor the mouse moves\n"
+    "  --step                (view) start paused; Space runs the next call\n"
+    "In the view, ? shows the keys.\n";
 
 struct Options {
   std::string command;
@@ -47,6 +54,9 @@ struct Options {
   std::optional<uint16_t> freeParagraphs;
   bool ports = false;
   bool counters = false;
+  int scaleHalves = 0;
+  std::optional<uint8_t> cursorStyle;
+  bool step = false;
 };
 
 void PrintCounters(const Machine& machine) {
@@ -78,6 +88,19 @@ bool ParseWord(const std::string& text, uint16_t& value) {
     if (used != text.size() || v < -32768 || v > 65535) return false;
     value = static_cast<uint16_t>(v);
     return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// A view scale: a whole number or a half, 0.5 to 8, in halves.
+bool ParseScale(const std::string& text, int& halves) {
+  try {
+    size_t used = 0;
+    const double v = std::stod(text, &used);
+    if (used != text.size() || !(v >= 0.5 && v <= 8)) return false;
+    halves = static_cast<int>(v * 2);
+    return halves == v * 2;
   } catch (...) {
     return false;
   }
@@ -192,14 +215,15 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (o.command == "ops") return args.size() == 1 ? ListOperations() : Usage("ops takes no arguments");
-  if (o.command != "trace" && o.command != "render") return Usage("unknown command '" + o.command + "'");
+  if (o.command != "trace" && o.command != "render" && o.command != "view")
+    return Usage("unknown command '" + o.command + "'");
 
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
     if (a == "--ports" && o.command == "trace") {
       o.ports = true;
-    } else if (a == "--counters") {
+    } else if (a == "--counters" && o.command != "view") {
       o.counters = true;
     } else if (a == "--image") {
       const std::string* v = value();
@@ -217,6 +241,15 @@ int main(int argc, char** argv) {
       const std::string* v = value();
       if (!v) return Usage("-o needs a file name");
       o.output = *v;
+    } else if (a == "--scale" && o.command == "view") {
+      const std::string* v = value();
+      if (!v || !ParseScale(*v, o.scaleHalves)) return Usage("--scale needs a whole number or a half from 0.5 to 8");
+    } else if (a == "--cursor" && o.command == "view") {
+      const std::string* v = value();
+      if (!v || (*v != "arrow" && *v != "cross")) return Usage("--cursor needs arrow or cross");
+      o.cursorStyle = *v == "arrow" ? 0 : 1;
+    } else if (a == "--step" && o.command == "view") {
+      o.step = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return Usage("unknown option '" + a + "'");
     } else if (o.script.empty()) {
@@ -227,5 +260,7 @@ int main(int argc, char** argv) {
   }
   if (o.script.empty()) return Usage("no script given");
   if (o.command == "render" && o.output.empty()) return Usage("render needs -o FILE.png");
+  if (o.command == "view")
+    return RunView(ViewOptions{o.script, o.image, o.magic, o.freeParagraphs, o.scaleHalves, o.cursorStyle, o.step});
   return RunScript(o);
 }

@@ -1,0 +1,476 @@
+// vidi view as a user sees it, on a virtual X server: the window shows the
+// board's picture pixel for pixel, the mouse moves the driver's own arrow, and
+// Space in step mode runs exactly one call. The screenshots are of the window
+// as the X server holds it (xwd); the board's picture at that moment is the
+// PNG the view saves on S.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e.h"
+#include "host/screenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kBoard = 1024;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+
+  const uint8_t* Pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+  std::array<uint8_t, 3> At(int x, int y) const {
+    const uint8_t* p = Pixel(x, y);
+    return {p[0], p[1], p[2]};
+  }
+  bool Same(const Picture& o, int x, int y, int ox, int oy) const {
+    return std::memcmp(Pixel(x, y), o.Pixel(ox, oy), 3) == 0;
+  }
+};
+
+std::string Rgb(const std::array<uint8_t, 3>& c) {
+  return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+// "" when `shown` equals `board` seen at `halves` halves per pixel (window
+// pixel x shows board pixel x * 2 / halves); otherwise where it does not.
+std::string Difference(const Picture& shown, const Picture& board, int halves = 2) {
+  const int size = kBoard * halves / 2;
+  if (shown.width < size || shown.height < size || board.width != kBoard || board.height != kBoard)
+    return "window " + std::to_string(shown.width) + "x" + std::to_string(shown.height) + " cannot show the board at " +
+           std::to_string(halves) + " halves";
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (!shown.Same(board, x, y, x * 2 / halves, y * 2 / halves) && differing++ == 0)
+        first = " first at (" + std::to_string(x) + "," + std::to_string(y) + "): " + Rgb(shown.At(x, y)) +
+                " instead of " + Rgb(board.At(x * 2 / halves, y * 2 / halves));
+  return differing ? std::to_string(differing) + " pixels differ," + first : "";
+}
+
+struct Area {
+  int x1 = kBoard, y1 = kBoard, x2 = -1, y2 = -1;
+  bool Empty() const { return x2 < x1; }
+};
+
+// The smallest rectangle holding every pixel that differs between a and b.
+Area Changed(const Picture& a, const Picture& b) {
+  Area r;
+  for (int y = 0; y < kBoard; ++y)
+    for (int x = 0; x < kBoard; ++x)
+      if (!a.Same(b, x, y, x, y)) {
+        r.x1 = std::min(r.x1, x), r.y1 = std::min(r.y1, y);
+        r.x2 = std::max(r.x2, x), r.y2 = std::max(r.y2, y);
+      }
+  return r;
+}
+
+// The board after the script's calls, run on a machine of the test's own.
+Picture Expected(const std::string& script) {
+  vidi::test::Emulation e;
+  e.Run(script);
+  const auto palette = vidi::ScreenPalette();
+  Picture p{kBoard, kBoard, std::vector<uint8_t>(size_t{kBoard} * kBoard * 3)};
+  for (int y = 0; y < kBoard; ++y)
+    for (int x = 0; x < kBoard; ++x)
+      std::memcpy(&p.rgb[(size_t{1} * y * kBoard + x) * 3], palette[e.machine().board().ScreenPixel(x, y)].data(), 3);
+  return p;
+}
+
+// The step status of a script's call, as the view shows it: the call with
+// its result line, and the controller commands it sent.
+std::string StepStatus(int line, const std::string& before, const std::string& call) {
+  vidi::test::Emulation e;
+  e.Run(before);
+  std::string text = "line " + std::to_string(line) + ": " + call, commands;
+  int count = 0;
+  for (const std::string& l : e.Run(call)) {
+    if (l.rfind("= ", 0) == 0) text += "  " + l;
+    if (!l.empty() && l[0] >= '0' && l[0] <= '9') commands += (count++ ? " | " : ": ") + l;
+  }
+  return text + " - " + std::to_string(count) + (count == 1 ? " command" : " commands") + commands;
+}
+
+std::optional<Picture> ReadPng(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  Picture p{static_cast<int>(image.width), static_cast<int>(image.height),
+            std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return std::nullopt;
+  return p;
+}
+
+// An X window dump of 32-bit pixels, as xwd writes it from a 24-bit screen.
+std::optional<Picture> ReadXwd(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> d(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(d.data()), static_cast<std::streamsize>(d.size()));
+  auto field = [&](int i) {
+    const size_t at = static_cast<size_t>(i) * 4;
+    if (at + 4 > d.size()) return 0u;
+    return uint32_t{d[at]} << 24 | uint32_t{d[at + 1]} << 16 | uint32_t{d[at + 2]} << 8 | d[at + 3];
+  };
+  const uint32_t header = field(0), format = field(2), width = field(4), height = field(5), byteOrder = field(7),
+                 bitsPerPixel = field(11), bytesPerLine = field(12), masks[3] = {field(14), field(15), field(16)},
+                 colours = field(19);
+  if (format != 2 || bitsPerPixel != 32) return std::nullopt;
+  const size_t start = header + static_cast<size_t>(colours) * 12;
+  if (start + static_cast<size_t>(bytesPerLine) * height > d.size()) return std::nullopt;
+  Picture p{static_cast<int>(width), static_cast<int>(height), std::vector<uint8_t>(size_t{width} * height * 3)};
+  uint8_t* out = p.rgb.data();
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* b = &d[start + y * bytesPerLine + x * 4];
+      const uint32_t v = byteOrder == 0 ? b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24
+                                        : uint32_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3];
+      for (uint32_t m : masks) *out++ = static_cast<uint8_t>((v & m) / (m & -m));
+    }
+  return p;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// Starts a program in `dir` with its output in `log`; the descriptor `keep`
+// stays open in it.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& dir, const fs::path& log, int keep = -1) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    for (int fd = 3; fd < 256; ++fd)
+      if (fd != keep) ::close(fd);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A shell command's standard output, or an exception when it fails.
+std::string Tool(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed: " + out);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+constexpr const char* kDrawing =
+    "OpenDisplay 2\n"
+    "SetClipWindow 0 0 1023 1023\n"
+    "SetOrigin 100 50\n"
+    "SetZoom 2\n"
+    "SetColour 2\n"
+    "FillBox 0 0 1023 1023\n"
+    "SetColour 4\n"
+    "FillBox 300 200 700 600\n"
+    "SetColour 14\n"
+    "Line 0 0 1023 1023\n";
+
+constexpr const char* kBoxes =
+    "OpenDisplay 2\n"
+    "SetClipWindow 0 0 1023 1023\n"
+    "FillBox 0 0 99 99\n"
+    "FillBox 200 0 299 99\n"
+    "FillBox 400 0 499 99\n";
+
+// Each test has its own X server, on a display it picks itself.
+class ViewWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vidi_view_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    const std::string why = StartServer();
+    if (!why.empty()) GTEST_SKIP() << "Xvfb cannot start: " << why;
+    Tool("xdotool mousemove 0 0");  // the pointer starts outside every window
+  }
+
+  void TearDown() override {
+    Stop(view_);
+    Stop(server_);
+    fs::remove_all(dir_);
+  }
+
+  std::string StartServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    // -noreset: the server keeps its state, the pointer's place too, when its last client goes.
+    server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "2400x2400x24", "-noreset",
+                     "-nolisten", "tcp"},
+                    dir_, dir_ / "xvfb.log", fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty() || c != '\n') {
+      Stop(server_);
+      const std::string log = Slurp(dir_ / "xvfb.log");
+      return log.empty() ? "it gave no display number (is xvfb installed?)" : log;
+    }
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    return "";
+  }
+
+  // Starts vidi view on `script`, written into the test's folder, and waits
+  // for its window.
+  void Open(const std::string& name, const std::string& script, std::vector<std::string> options) {
+    scriptName_ = name;
+    std::ofstream(dir_ / (name + ".vidi"), std::ios::binary) << script;
+    std::vector<std::string> args = {VIDI_CLI_PATH, "view"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(name + ".vidi");
+    view_ = Spawn(args, dir_, dir_ / "view.log");
+    const bool open = WaitUntil([&] {
+      if (::waitpid(view_, nullptr, WNOHANG) != 0)
+        throw std::runtime_error("vidi view ended: " + Slurp(dir_ / "view.log"));
+      window_ = Tool("xdotool search --onlyvisible --name '^vidi view' || true");
+      return !window_.empty();
+    });
+    if (!open) throw std::runtime_error("no window within 10 s: " + Slurp(dir_ / "view.log"));
+    Tool("xdotool windowfocus " + window_);
+  }
+
+  std::string Title() { return Tool("xdotool getwindowname " + window_); }
+
+  // Waits until the window's title holds `part`.
+  void WaitForTitle(const std::string& part) {
+    std::string title;
+    if (!WaitUntil([&] { return (title = Title()).find(part) != std::string::npos; }))
+      throw std::runtime_error("the title never showed '" + part + "'; it is '" + title + "'");
+  }
+
+  void Key(const std::string& key) { Tool("xdotool key " + key); }
+  void Move(int x, int y) {
+    Tool("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+
+  // Presses S and reads the PNG the view saves: the board at that moment.
+  Picture Save() {
+    const fs::path file = dir_ / (scriptName_ + "-" + std::to_string(++saved_) + ".png");
+    Key("s");
+    if (!WaitUntil([&] { return fs::exists(file); })) throw std::runtime_error("no " + file.string());
+    std::optional<Picture> p = ReadPng(file);
+    if (!p) throw std::runtime_error("cannot read " + file.string());
+    return *p;
+  }
+
+  // "" once a screenshot of the window shows `board` at `halves`; the last
+  // difference if none does within 5 s.
+  std::string WindowShows(const Picture& board, int halves) {
+    std::string difference;
+    WaitUntil([&] {
+      Tool("xwd -silent -id " + window_ + " -out " + (dir_ / "window.xwd").string());
+      std::optional<Picture> shot = ReadXwd(dir_ / "window.xwd");
+      difference = shot ? Difference(*shot, board, halves) : "cannot read the window dump";
+      return difference.empty();
+    }, 5s);
+    return difference;
+  }
+
+  int Quit() {
+    Key("q");
+    int status = -1;
+    const bool ended = WaitUntil([&] { return ::waitpid(view_, &status, WNOHANG) == view_; });
+    if (!ended) return -1;
+    view_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+  pid_t server_ = -1;
+  pid_t view_ = -1;
+  std::string window_;
+  std::string scriptName_;
+  int saved_ = 0;
+};
+
+TEST_F(ViewWindow, MouseMovesTheDriversArrowAndTheSavedAreaComesBack) {
+  Open("drawing", kDrawing, {"--scale", "1"});
+  WaitForTitle("done: 10 of 10 calls run - pointer off the screen");
+  const Picture plain = Expected(kDrawing);
+  EXPECT_EQ(Difference(Save(), plain), "");
+
+  // Window pixel (300, 200) is screen pixel (300, 200): the host asks for
+  // the cursor at xMin + (300 - origin.x) * zoom, yMin + (200 - origin.y) * zoom.
+  // The inspector reads the red box under the arrow, as the driver saved it.
+  Move(300, 200);
+  WaitForTitle("x 300 y 200 row 823 driver 400,300 colour 1 red");
+  const Picture first = Save();
+  EXPECT_EQ(Difference(first, Expected(std::string(kDrawing) + "TrackCursor 1 400 300\n")), "");
+  const Area arrow = Changed(plain, first);
+  EXPECT_FALSE(arrow.Empty());
+  EXPECT_TRUE(arrow.x1 >= 300 && arrow.x2 <= 307 && arrow.y1 >= 200 && arrow.y2 <= 215)
+      << arrow.x1 << "," << arrow.y1 << " .. " << arrow.x2 << "," << arrow.y2;
+  EXPECT_EQ(Rgb(first.At(300, 200)), "255,255,255");  // the arrow's tip
+  EXPECT_EQ(WindowShows(first, 2), "");
+
+  Move(600, 500);
+  WaitForTitle("x 600 y 500 row 523 driver 1000,900 colour 2 green");
+  const Picture second = Save();
+  EXPECT_EQ(Difference(second, Expected(std::string(kDrawing) + "TrackCursor 1 400 300\nTrackCursor 1 1000 900\n")),
+            "");
+  const Area moved = Changed(plain, second);  // nothing is left where the arrow was
+  EXPECT_TRUE(!moved.Empty() && moved.x1 >= 600 && moved.x2 <= 607 && moved.y1 >= 500 && moved.y2 <= 515)
+      << moved.x1 << "," << moved.y1 << " .. " << moved.x2 << "," << moved.y2;
+  EXPECT_EQ(WindowShows(second, 2), "");
+  EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
+TEST_F(ViewWindow, CursorOptionSetsTheCrossHair) {
+  Open("drawing", kDrawing, {"--scale", "1", "--cursor", "cross"});
+  WaitForTitle("done: 10 of 10 calls run");
+  Move(300, 200);
+  WaitForTitle("x 300 y 200 row 823 driver 400,300 colour 1 red");  // the cross-hair's centre is inverted twice
+  const Picture board = Save();
+  EXPECT_EQ(Difference(board, Expected(std::string(kDrawing) + "SetCursorStyle 1 16\nTrackCursor 1 400 300\n")), "");
+  EXPECT_EQ(WindowShows(board, 2), "");
+  EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
+TEST_F(ViewWindow, SpaceRunsOneCallAndAChangedFileRunsAgain) {
+  Open("boxes", kBoxes, {"--step", "--scale", "0.5"});
+  WaitForTitle("paused: 0 of 5 calls run");
+  EXPECT_EQ(Difference(Save(), Expected("")), "");
+
+  std::istringstream lines(kBoxes);
+  std::string before, call;
+  for (int k = 1; k <= 4; ++k) {  // the last two add one box each
+    std::getline(lines, call);
+    const std::string status = StepStatus(k, before, call);
+    Key("space");
+    WaitForTitle("paused: " + std::to_string(k) + " of 5 calls run - pointer off the screen - " + status);
+    before += call + "\n";
+    const Picture board = Save();
+    EXPECT_EQ(Difference(board, Expected(before)), "") << "after " << k << " steps";
+    EXPECT_EQ(WindowShows(board, 1), "") << "after " << k << " steps";
+  }
+
+  Key("c");
+  WaitForTitle("done: 5 of 5 calls run");
+  EXPECT_EQ(Difference(Save(), Expected(kBoxes)), "");
+
+  const std::string longer = std::string(kBoxes) + "FillBox 600 0 699 99\n";
+  std::ofstream(dir_ / "boxes.vidi", std::ios::binary) << longer;
+  WaitForTitle("paused: 0 of 6 calls run");
+  EXPECT_EQ(Difference(Save(), Expected("")), "");
+  Key("c");
+  WaitForTitle("done: 6 of 6 calls run");
+  EXPECT_EQ(Difference(Save(), Expected(longer)), "");
+  Key("r");
+  WaitForTitle("paused: 0 of 6 calls run");
+  EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
+TEST_F(ViewWindow, KeysScaleTheWindowWithSharpPixels) {
+  Open("drawing", kDrawing, {"--scale", "0.5"});
+  WaitForTitle("done: 10 of 10 calls run");
+  const Picture board = Save();
+  EXPECT_EQ(WindowShows(board, 1), "");
+  Key("1");  // 1:1
+  EXPECT_EQ(WindowShows(board, 2), "");
+  Key("plus");
+  EXPECT_EQ(WindowShows(board, 3), "");
+  Key("f");  // the largest view that fits the 2400 x 2400 screen: 2 window pixels a board pixel
+  EXPECT_EQ(WindowShows(board, 4), "");
+  EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
+// Options and scripts are checked before any window opens: no display is
+// needed to be told what is wrong.
+TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
+  const fs::path dir = fs::temp_directory_path() / ("vidi_view_options_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "bad.vidi") << "OpenDisplay 2\nLine 1 2 3\n";
+  const struct {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--scale 1.25 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
+      {"--scale 9 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
+      {"--scale 0 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
+      {"--cursor hand x.vidi", 2, "vidi: --cursor needs arrow or cross\n"},
+      {"--counters x.vidi", 2, "vidi: unknown option '--counters'\n"},
+      {"nothere.vidi", 2, "vidi: cannot read nothere.vidi\n"},
+      {"bad.vidi", 2, "bad.vidi:2:1: Line takes 4 arguments (x1 y1 x2 y2), got 3\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string cmd = "cd " + dir.string() + " && env -u DISPLAY -u WAYLAND_DISPLAY " + VIDI_CLI_PATH +
+                            " view " + c.args + " 2>err";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
+    const std::string err = Slurp(dir / "err");
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.message) << c.args;  // the usage text may follow
+  }
+  fs::remove_all(dir);
+}
+
+TEST(View, WithoutADisplayFailsWithAMessage) {
+  const fs::path err = fs::temp_directory_path() / ("vidi_view_nodisplay_" + std::to_string(::getpid()));
+  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(VIDI_CLI_PATH) +
+                          " view " + VIDI_SOURCE_DIR + "/examples/demo.vidi 2>" + err.string();
+  const int raw = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_EQ(Slurp(err), "vidi: view: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+  fs::remove(err);
+}
+
+}  // namespace

@@ -1,0 +1,665 @@
+#include "view.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "driver/operation_table.h"
+#include "host/machine.h"
+#include "host/screenshot.h"
+#include "host/script.h"
+#include "host/session.h"
+#include "text/controller_font.h"
+
+namespace vidi {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFault = 1;
+constexpr int kExitUsage = 2;
+
+constexpr int kMaxHalves = 16;         // the largest view: 8 window pixels per board pixel
+constexpr int16_t kCrossSize = 16;     // arm length of the --cursor cross, logical units
+constexpr int kStripLines = 5;
+constexpr int kLineHeight = 10;        // text line in unscaled pixels: an 8-pixel cell and a gap
+constexpr int kStripPad = 4;
+constexpr int kWatchMs = 250;          // how often the script file is looked at
+constexpr int kIdleWaitMs = 100;       // longest wait for an event while nothing runs
+
+// Names of the 16 screen colours by pixel value, as ScreenPalette shows them.
+constexpr std::array<const char*, 16> kColourNames = {
+    "black",      "red",           "green",      "dark yellow",  //
+    "blue",       "magenta",       "cyan",       "light grey",   //
+    "dark grey",  "light red",     "light green", "yellow",      //
+    "light blue", "light magenta", "light cyan", "white"};
+
+constexpr std::array<const char*, 10> kKeys = {
+    "Space  run the next call, then pause",
+    "C      continue to the end",
+    "R      reload the script and start again",
+    "1      view 1:1",
+    "F      fit the view to the display",
+    "+ -    view larger / smaller by a half",
+    "S      save the screen as a PNG",
+    "?      show / hide these keys",
+    "Q Esc  quit",
+    "(the script is run again when its file changes)"};
+
+bool ReadText(const std::string& path, std::string& text) {
+  std::ostringstream buffer;
+  if (path == "-") {
+    buffer << std::cin.rdbuf();
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    buffer << in.rdbuf();
+  }
+  text = buffer.str();
+  return true;
+}
+
+// A host call of the view's own, built as the script parser builds one.
+ScriptCall HostCall(std::string_view name, std::initializer_list<int> words) {
+  ScriptCall call;
+  call.op = FindOperation(name);
+  call.text = std::string(name);
+  size_t i = 0;
+  for (int w : words) {
+    call.args.push_back(ScriptArg{call.op->args[i++].kind, static_cast<uint16_t>(w), {}});
+    call.text += " " + std::to_string(w);
+  }
+  return call;
+}
+
+// A command line of the transcript, with a block's pixel words cut short.
+std::string ShortCommand(const std::string& line) {
+  constexpr int kShownWords = 6;
+  size_t at = 0;
+  int words = 0;
+  while (words < kShownWords && (at = line.find(' ', at + 1)) != std::string::npos) ++words;
+  if (at == std::string::npos) return line;
+  const auto all = std::count(line.begin(), line.end(), ' ') + 1;
+  return line.substr(0, at) + " ... (" + std::to_string(all) + " words)";
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string text;
+  for (const std::string& p : parts) {
+    if (!text.empty()) text += separator;
+    text += p;
+  }
+  return text;
+}
+
+class Viewer {
+ public:
+  explicit Viewer(const ViewOptions& o) : options_(o), name_(o.script == "-" ? "<stdin>" : o.script) {}
+  ~Viewer();
+
+  int Main();
+
+ private:
+  struct Pixel {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Pixel&, const Pixel&) = default;
+  };
+
+  // The script and the machine.
+  bool Load(std::string* error);
+  bool Start(std::string* error);
+  void Reload();
+  bool Finished() const { return next_ >= calls_.size() || !fault_.empty(); }
+  void RunNextCall();
+  void RunFor(Clock::duration budget);
+  void Step();
+  void Call(const ScriptCall& call);
+  void HideHostCursor();
+  void PlaceCursor();
+  std::optional<Pixel> DriverPoint(Pixel p) const;
+  uint8_t ColourUnder(Pixel p) const;
+  void SaveScreen();
+  void WatchFile();
+
+  // The window.
+  bool OpenWindow(std::string* error);
+  SDL_Rect DisplayArea() const;
+  int FitHalves() const;
+  void SetHalves(int halves);
+  int ScreenPixels() const { return kBoardSize * halves_ / 2; }
+  int FontScale() const { return ScreenPixels() >= kBoardSize ? 2 : 1; }
+  int StripHeight() const { return (kStripLines * kLineHeight + 2 * kStripPad) * FontScale(); }
+  void SetPointer(int wx, int wy);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  std::vector<std::string> StatusLines() const;
+  void DrawScreen();
+  void DrawText(int x, int y, std::string_view text, uint32_t ink);
+  void FillRect(int x, int y, int w, int h, uint32_t colour);
+  void Present();
+
+  const ViewOptions options_;
+  const std::string name_;
+  std::string source_;
+  std::vector<ScriptCall> calls_;
+  std::shared_ptr<const DosExecutable> image_;
+  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<Session> session_;  // after machine_: destroyed first
+  size_t next_ = 0;                   // index of the next call to run
+  bool paused_ = false;
+  std::string fault_;
+  std::optional<size_t> lastCall_;
+  CallReport lastReport_;
+  bool styleSet_ = false;             // --cursor has been applied in this run
+  std::optional<Pixel> cursorAt_;     // where the host last showed the driver's cursor
+  std::optional<Pixel> pointer_;      // board pixel under the mouse
+  std::string message_;
+  std::optional<fs::file_time_type> written_;
+  Clock::time_point nextWatch_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* canvas_ = nullptr;     // the window's picture, drawn here and copied in whole
+  std::array<uint32_t, 16> palette_{};
+  int halves_ = 2;
+  bool helpShown_ = false;
+  bool pointerShown_ = true;
+  bool screenDirty_ = true;
+  bool presentNeeded_ = true;
+  std::string title_;
+  bool quit_ = false;
+};
+
+Viewer::~Viewer() {
+  if (canvas_) SDL_FreeSurface(canvas_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+// Reads and parses the script (standard input only once); what is wrong is
+// printed on standard error, and the first of it returned in `error`.
+bool Viewer::Load(std::string* error) {
+  if (options_.script != "-") {
+    std::error_code ec;
+    written_ = fs::last_write_time(options_.script, ec);  // before reading: a later change is seen
+  }
+  if (options_.script != "-" || source_.empty()) {
+    if (!ReadText(options_.script, source_)) {
+      *error = "cannot read " + options_.script;
+      std::cerr << "vidi: " << *error << "\n";
+      return false;
+    }
+  }
+  Script script = ParseScript(source_);
+  if (!script.errors.empty()) {
+    for (const ScriptError& e : script.errors) std::cerr << FormatError(name_, e) << "\n";
+    *error = FormatError(name_, script.errors.front());
+    return false;
+  }
+  calls_ = std::move(script.calls);
+  return true;
+}
+
+// A fresh machine with the driver loaded, paused before the first call with --step.
+bool Viewer::Start(std::string* error) {
+  session_.reset();
+  machine_ = image_ ? std::make_unique<Machine>(image_) : std::make_unique<Machine>();
+  session_ = std::make_unique<Session>(*machine_);
+  next_ = 0;
+  paused_ = options_.step;
+  fault_.clear();
+  lastCall_.reset();
+  lastReport_ = CallReport{};
+  styleSet_ = false;
+  cursorAt_.reset();
+  screenDirty_ = true;
+
+  char magic[16];
+  std::snprintf(magic, sizeof magic, "0x%04X", options_.magic);
+  CallReport r = session_->Handshake(options_.magic, std::string("DriverEntry ") + magic);
+  if (!r.fault.empty()) fault_ = "DriverEntry: " + r.fault;
+  if (options_.freeParagraphs && !machine_->dos().LimitLargestFree(*options_.freeParagraphs)) {
+    *error = "cannot leave " + std::to_string(*options_.freeParagraphs) +
+             " paragraphs free: the largest free block has only " + std::to_string(machine_->dos().LargestFree());
+    return false;
+  }
+  return true;
+}
+
+// R and a changed file: the script read again and run from the start on a new
+// machine; a script that no longer parses leaves the last run on the screen.
+void Viewer::Reload() {
+  std::string error;
+  if (!Load(&error)) {
+    message_ = error;
+    return;
+  }
+  Start(&error);
+  message_ = "restarted";
+}
+
+void Viewer::Call(const ScriptCall& call) {
+  CallReport r = session_->Run(call);
+  if (!r.fault.empty() && fault_.empty()) {
+    fault_ = call.text + ": " + r.fault;
+  }
+  screenDirty_ = true;
+}
+
+void Viewer::RunNextCall() {
+  const size_t index = next_++;
+  const ScriptCall& call = calls_[index];
+  lastReport_ = session_->Run(call);
+  lastCall_ = index;
+  if (!lastReport_.fault.empty()) {
+    fault_ = "line " + std::to_string(call.line) + ": " + (call.op ? call.op->name : "DriverEntry") + ": " +
+             lastReport_.fault;
+  }
+  screenDirty_ = true;
+}
+
+// Runs calls for about one frame. The host takes its cursor off the screen
+// while the script draws and puts it back after, as an interactive host does.
+void Viewer::RunFor(Clock::duration budget) {
+  if (paused_ || Finished()) return;
+  const Clock::time_point end = Clock::now() + budget;
+  HideHostCursor();
+  do RunNextCall();
+  while (!Finished() && Clock::now() < end);
+  PlaceCursor();
+}
+
+void Viewer::Step() {
+  paused_ = true;
+  if (Finished()) {
+    message_ = "no call left to run";
+    return;
+  }
+  HideHostCursor();
+  RunNextCall();
+  PlaceCursor();
+}
+
+void Viewer::HideHostCursor() {
+  if (!cursorAt_ || !fault_.empty()) return;
+  Call(HostCall("TrackCursor", {0, 0, 0}));
+  cursorAt_.reset();
+}
+
+// The logical point the driver maps to screen pixel p, computed back through
+// its clip window, zoom and origin; none outside the 16-bit range.
+std::optional<Viewer::Pixel> Viewer::DriverPoint(Pixel p) const {
+  const DriverState s = machine_->State();
+  const int x = s.clipWindow.xMin + (p.x - s.origin.x) * s.zoom;
+  const int y = s.clipWindow.yMin + (p.y - s.origin.y) * s.zoom;
+  if (x < INT16_MIN || x > INT16_MAX || y < INT16_MIN || y > INT16_MAX) return std::nullopt;
+  return Pixel{x, y};
+}
+
+// The host's cursor follows the mouse: TrackCursor at the driver point under
+// it, or off when the mouse is not over the screen.
+void Viewer::PlaceCursor() {
+  if (!fault_.empty()) return;
+  std::optional<Pixel> at = pointer_;
+  std::optional<Pixel> logical = at ? DriverPoint(*at) : std::nullopt;
+  if (!logical) at.reset();
+  if (at == cursorAt_) return;
+  if (!at) {
+    HideHostCursor();
+    return;
+  }
+  if (options_.cursorStyle && !styleSet_) {
+    Call(HostCall("SetCursorStyle", {*options_.cursorStyle, kCrossSize}));
+    styleSet_ = true;
+  }
+  Call(HostCall("TrackCursor", {1, logical->x, logical->y}));
+  cursorAt_ = at;
+}
+
+// The pixel's value as drawn: under the driver's arrow it is the one the
+// driver saved, so the inspector reads the picture rather than the arrow.
+uint8_t Viewer::ColourUnder(Pixel p) const {
+  const DriverState s = machine_->State();
+  const int row = kBoardSize - 1 - p.y;
+  const ArrowSave& a = s.arrowSave;
+  const int height = std::clamp<int>(a.row, 0, 15);
+  if (s.cursor.visible == 1 && s.cursor.style == 0 && p.x >= a.x && p.x < a.x + 8 && row <= a.row &&
+      row >= a.row - height)
+    return a.pixels[static_cast<size_t>((a.row - row) * 8 + (p.x - a.x))] & 15;
+  return machine_->board().ScreenPixel(p.x, p.y);
+}
+
+// The board's picture as `vidi render` writes it, into SCRIPT-N.png in the
+// current folder; written under another name first, so that a file of that
+// name is always whole.
+void Viewer::SaveScreen() {
+  const std::string stem = options_.script == "-" ? "vidi" : fs::path(options_.script).stem().string();
+  std::string name;
+  for (int n = 1;; ++n) {
+    name = stem + "-" + std::to_string(n) + ".png";
+    if (!fs::exists(name)) break;
+  }
+  std::string error;
+  const std::string part = name + ".part";
+  std::error_code ec;
+  if (!WriteScreenPng(machine_->board(), part, &error)) {
+    message_ = error;
+  } else if (fs::rename(part, name, ec), ec) {
+    message_ = "cannot write " + name + ": " + ec.message();
+  } else {
+    message_ = "saved " + name;
+  }
+}
+
+void Viewer::WatchFile() {
+  if (options_.script == "-" || Clock::now() < nextWatch_) return;
+  nextWatch_ = Clock::now() + std::chrono::milliseconds(kWatchMs);
+  std::error_code ec;
+  const fs::file_time_type t = fs::last_write_time(options_.script, ec);
+  if (!ec && t != written_) Reload();
+}
+
+// The part of the window's display a window may take: the usable bounds
+// where the system knows them (an X server without a window manager gives
+// none), the whole display otherwise.
+SDL_Rect Viewer::DisplayArea() const {
+  const int display = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+  SDL_Rect area{0, 0, 0, 0};
+  if ((SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) &&
+      SDL_GetDisplayBounds(display, &area) != 0)
+    area = SDL_Rect{0, 0, kBoardSize, kBoardSize};
+  return area;
+}
+
+int Viewer::FitHalves() const {
+  const SDL_Rect usable = DisplayArea();
+  int best = 1;
+  for (int h = 1; h <= kMaxHalves; ++h) {
+    const int size = kBoardSize * h / 2;
+    const int strip = (kStripLines * kLineHeight + 2 * kStripPad) * (size >= kBoardSize ? 2 : 1);
+    if (size <= usable.w && size + strip <= usable.h) best = h;
+  }
+  return best;
+}
+
+bool Viewer::OpenWindow(std::string* error) {
+  // The canvas goes to the window as it is, through the video driver's own
+  // framebuffer rather than a GL texture: the window shows exactly its pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+    return false;
+  }
+  // Without a display SDL falls back on drivers that draw into memory only.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "offscreen" || driver == "dummy") {
+    *error = "no display to open a window on (none of SDL's display drivers could reach one)";
+    return false;
+  }
+  halves_ = options_.scaleHalves ? options_.scaleHalves : FitHalves();
+  window_ = SDL_CreateWindow(("vidi view " + name_).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             ScreenPixels(), ScreenPixels() + StripHeight(), SDL_WINDOW_SHOWN);
+  if (!window_) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SetHalves(halves_);
+  return true;
+}
+
+void Viewer::SetHalves(int halves) {
+  halves_ = std::clamp(halves, 1, kMaxHalves);
+  const int w = ScreenPixels();
+  const int h = ScreenPixels() + StripHeight();
+  // Centred on its display again, so that a larger view is not cut at the display's edge.
+  const SDL_Rect area = DisplayArea();
+  SDL_SetWindowSize(window_, w, h);
+  SDL_SetWindowPosition(window_, area.x + std::max(0, (area.w - w) / 2), area.y + std::max(0, (area.h - h) / 2));
+  if (canvas_) SDL_FreeSurface(canvas_);
+  canvas_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  const auto rgb = ScreenPalette();
+  for (size_t c = 0; c < palette_.size(); ++c)
+    palette_[c] = SDL_MapRGB(canvas_->format, rgb[c][0], rgb[c][1], rgb[c][2]);
+  pointer_.reset();
+  screenDirty_ = true;
+}
+
+void Viewer::SetPointer(int wx, int wy) {
+  const bool over = wx >= 0 && wy >= 0 && wx < ScreenPixels() && wy < ScreenPixels();
+  if (over)
+    pointer_ = Pixel{wx * 2 / halves_, wy * 2 / halves_};
+  else
+    pointer_.reset();
+  // The host's pointer is hidden over the screen, where the driver's cursor stands for it.
+  if (over == pointerShown_) {
+    SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+    pointerShown_ = !over;
+  }
+}
+
+void Viewer::HandleKey(const SDL_KeyboardEvent& key) {
+  // The cursor first catches up with the mouse, so that a key acts on the
+  // screen as it is shown.
+  PlaceCursor();
+  const SDL_Keycode k = key.keysym.sym;
+  const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+  if (k == SDLK_QUESTION || k == SDLK_F1 || (k == SDLK_SLASH && shift)) {
+    helpShown_ = !helpShown_;
+    screenDirty_ = true;
+    return;
+  }
+  message_.clear();
+  switch (k) {
+    case SDLK_SPACE: Step(); break;
+    case SDLK_c: paused_ = false; break;
+    case SDLK_r: Reload(); break;
+    case SDLK_1: SetHalves(2); break;
+    case SDLK_f: SetHalves(FitHalves()); break;
+    case SDLK_PLUS: case SDLK_KP_PLUS: case SDLK_EQUALS: SetHalves(halves_ + 1); break;
+    case SDLK_MINUS: case SDLK_KP_MINUS: SetHalves(halves_ - 1); break;
+    case SDLK_s: SaveScreen(); break;
+    case SDLK_q: case SDLK_ESCAPE: quit_ = true; break;
+    default: break;
+  }
+}
+
+// The inspector, the run, the last call and what it sent, and a message.
+std::vector<std::string> Viewer::StatusLines() const {
+  std::vector<std::string> lines;
+  if (pointer_) {
+    const Pixel p = *pointer_;
+    const std::optional<Pixel> d = DriverPoint(p);
+    const uint8_t c = ColourUnder(p);
+    lines.push_back("x " + std::to_string(p.x) + " y " + std::to_string(p.y) + " row " +
+                    std::to_string(kBoardSize - 1 - p.y) + " driver " +
+                    (d ? std::to_string(d->x) + "," + std::to_string(d->y) : std::string("out of range")) +
+                    " colour " + std::to_string(c) + " " + kColourNames[c]);
+  } else {
+    lines.push_back("pointer off the screen");
+  }
+
+  const std::string counted = std::to_string(next_) + " of " + std::to_string(calls_.size()) + " calls run";
+  if (!fault_.empty())
+    lines.push_back("stopped: " + fault_);
+  else if (Finished())
+    lines.push_back("done: " + counted);
+  else
+    lines.push_back((paused_ ? "paused: " : "running: ") + counted);
+
+  if (lastCall_) {
+    const ScriptCall& call = calls_[*lastCall_];
+    std::string called = "line " + std::to_string(call.line) + ": " + call.text;
+    std::vector<std::string> commands;
+    for (size_t i = 1; i < lastReport_.lines.size(); ++i) {
+      const std::string& l = lastReport_.lines[i];
+      if (l.rfind("= ", 0) == 0) called += "  " + l;
+      else if (l.rfind("| ", 0) != 0) commands.push_back(ShortCommand(l));
+    }
+    lines.push_back(called);
+    lines.push_back(std::to_string(commands.size()) + (commands.size() == 1 ? " command" : " commands") +
+                    (commands.empty() ? "" : ": " + Joined(commands, " | ")));
+  } else {
+    lines.push_back("");
+    lines.push_back("");
+  }
+  lines.push_back(message_.empty() ? "? keys" : message_);
+  return lines;
+}
+
+void Viewer::FillRect(int x, int y, int w, int h, uint32_t colour) {
+  SDL_Rect r{x, y, w, h};
+  SDL_FillRect(canvas_, &r, colour);
+}
+
+// Text in the controller's own 8 x 8 font, cut short with "..." at the
+// window's edge.
+void Viewer::DrawText(int x, int y, std::string_view text, uint32_t ink) {
+  const int scale = FontScale();
+  const size_t room = static_cast<size_t>(std::max(0, (canvas_->w - x) / (8 * scale)));
+  std::string shown(text);
+  if (shown.size() > room) shown = room > 3 ? shown.substr(0, room - 3) + "..." : "";
+  for (char ch : shown) {
+    const auto code = static_cast<unsigned char>(ch);
+    const int cell = (code < kControllerFontFirst || code >= kControllerFontFirst + kControllerFontCells)
+                         ? '?' - kControllerFontFirst : code - kControllerFontFirst;
+    for (int p = 0; p < kGlyphPixels; ++p)
+      if (GlyphPixel(kControllerFont[cell], p) != 0) FillRect(x + p % 8 * scale, y + p / 8 * scale, scale, scale, ink);
+    x += 8 * scale;
+  }
+}
+
+// Each window pixel shows the board pixel it covers at the view's scale, so
+// pixels stay sharp at every scale.
+void Viewer::DrawScreen() {
+  const int size = ScreenPixels();
+  std::vector<int> from(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) from[i] = i * 2 / halves_;
+  const Board& board = machine_->board();
+  for (int wy = 0; wy < size; ++wy) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas_->pixels) + wy * canvas_->pitch);
+    const int y = from[wy];
+    for (int wx = 0; wx < size; ++wx) row[wx] = palette_[board.ScreenPixel(from[wx], y)];
+  }
+  if (helpShown_) {
+    const int s = FontScale();
+    const int w = 50 * 8 * s, h = (static_cast<int>(kKeys.size()) + 2) * kLineHeight * s;
+    const int x = (size - w) / 2, y = (size - h) / 2;
+    FillRect(x - s, y - s, w + 2 * s, h + 2 * s, palette_[7]);
+    FillRect(x, y, w, h, palette_[0]);
+    for (size_t i = 0; i < kKeys.size(); ++i)
+      DrawText(x + 8 * s, y + static_cast<int>(i + 1) * kLineHeight * s, kKeys[i], palette_[15]);
+  }
+}
+
+void Viewer::Present() {
+  const std::vector<std::string> lines = StatusLines();
+  // The title carries the status lines too, where a window manager shows it.
+  std::string title = "vidi view " + name_ + " - " + lines[1] + " - " + lines[0];
+  if (lastCall_) title += " - " + lines[2] + " - " + lines[3];
+  if (title.size() > 400) title = title.substr(0, 397) + "...";
+  if (title != title_) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
+  }
+
+  if (screenDirty_) DrawScreen();
+  const int s = FontScale();
+  const int top = ScreenPixels();
+  FillRect(0, top, canvas_->w, StripHeight(), palette_[0]);
+  for (size_t i = 0; i < lines.size(); ++i)
+    DrawText(kStripPad * s, top + (kStripPad + static_cast<int>(i) * kLineHeight) * s, lines[i],
+             palette_[i == 0 ? 15 : 7]);
+
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface) {
+    SDL_BlitSurface(canvas_, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window_);
+  }
+  screenDirty_ = false;
+  presentNeeded_ = false;
+}
+
+int Viewer::Main() {
+  if (!options_.image.empty()) {
+    std::string error;
+    image_ = ReadDosExecutableFile(options_.image, &error);
+    if (!image_) {
+      std::cerr << "vidi: " << error << "\n";
+      return kExitUsage;
+    }
+  }
+  std::string error;
+  if (!Load(&error)) return kExitUsage;
+  if (!Start(&error)) {
+    std::cerr << "vidi: " << error << "\n";
+    return kExitUsage;
+  }
+  if (!OpenWindow(&error)) {
+    std::cerr << "vidi: view: " << error << "\n";
+    return kExitFault;
+  }
+
+  SDL_DisplayMode mode{};
+  const int rate = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate : 60;
+  const auto frame = std::chrono::microseconds(1'000'000 / rate);
+  std::string lastLines;
+  while (!quit_) {
+    const bool busy = !paused_ && !Finished();
+    SDL_Event e;
+    bool have = busy ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, kIdleWaitMs);
+    for (; have; have = SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) quit_ = true;
+      if (e.type == SDL_KEYDOWN) HandleKey(e.key);
+      if (e.type == SDL_MOUSEMOTION) SetPointer(e.motion.x, e.motion.y);
+      if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) SetPointer(-1, -1);
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          presentNeeded_ = true;
+      }
+    }
+    PlaceCursor();
+    // Calls run for most of a frame, and the screen is shown once per frame.
+    RunFor(frame * 3 / 4);
+    WatchFile();
+    const std::string lines = Joined(StatusLines(), "\n");
+    if (lines != lastLines) {
+      lastLines = lines;
+      presentNeeded_ = true;
+    }
+    if (screenDirty_ || presentNeeded_) Present();
+  }
+  return fault_.empty() ? kExitOk : kExitFault;
+}
+
+}  // namespace
+
+int RunView(const ViewOptions& options) {
+  Viewer viewer(options);
+  return viewer.Main();
+}
+
+}  // namespace vidi
+
+#if defined(__SANITIZE_ADDRESS__)
+// SDL's video start opens D-Bus, whose library keeps a buffer to the end of
+// the process; LeakSanitizer is told so, for that library alone.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif

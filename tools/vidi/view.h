@@ -1,0 +1,25 @@
+// vidi view: the board's screen in a live window while a script runs on it,
+// with the mouse moving the driver's own cursor and a pixel inspector.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vidi {
+
+struct ViewOptions {
+  std::string script;                     // file of host calls, or - for standard input
+  std::string image;                      // DOS executable to run instead of the native driver
+  uint16_t magic = 0;                     // handshake magic
+  std::optional<uint16_t> freeParagraphs; // largest free DOS block when the script starts
+  int scaleHalves = 0;                    // window pixels per board pixel, in halves; 0 fits the display
+  std::optional<uint8_t> cursorStyle;     // set with SetCursorStyle when the mouse first moves the cursor
+  bool step = false;                      // start paused before the first call
+};
+
+// Runs the script in a window until the window is closed; returns the exit
+// status of the command.
+int RunView(const ViewOptions& options);
+
+}  // namespace vidi
