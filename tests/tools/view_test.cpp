@@ -275,6 +275,7 @@ class ViewWindow : public ::testing::Test {
     scriptName_ = name;
     std::ofstream(dir_ / (name + ".vidi"), std::ios::binary) << script;
     std::vector<std::string> args = {VIDI_CLI_PATH, "view"};
+    if (vidi::test::OnX86()) args.insert(args.end(), {"--image", VIDI_DOS_IMAGE_PATH});  // the DOS image drives the window
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(name + ".vidi");
     view_ = Spawn(args, dir_, dir_ / "view.log");
