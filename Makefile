@@ -33,7 +33,7 @@ build: deps
 
 dos: deps
 	@cmake --preset default >/dev/null
-	@cmake --build --preset default --target dos
+	@cmake --build --preset default --target vidi dos
 
 demo: build
 	@mkdir -p out
