@@ -40,8 +40,8 @@ class HandshakeTest : public ::testing::TestWithParam<HandshakeCase> {};
 
 TEST_P(HandshakeTest, FillsTheHostBlockAndTrimsOnlyWhenAsked) {
   const HandshakeCase c = GetParam();
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   HostMemory& mem = m.memory();
   mem.Write16(Advance(m.hostBlock(), kHostBlockColourCount), 0x1234);  // the host's own value
 
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Magics, HandshakeTest,
                                            HandshakeCase{0x0000, false, true}, HandshakeCase{0xA55C, false, true}));
 
 TEST(Handshake, RepeatedHandshakesGiveTheSameTable) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   FarPtr first{};
   for (uint16_t magic : {0xA55A, 0xA55B, 0x0000, 0xA55A}) {
     FarCallResult r = m.Handshake(magic);
@@ -85,8 +85,8 @@ TEST(Handshake, RepeatedHandshakesGiveTheSameTable) {
 }
 
 TEST(Handshake, HandshakeChangesNoDriverState) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   const DriverState before = m.State();
   m.Handshake(0xA55B);
   EXPECT_TRUE(m.State() == before);
@@ -94,8 +94,8 @@ TEST(Handshake, HandshakeChangesNoDriverState) {
 }
 
 TEST(Image, DescriptionTextIsReachedThroughTheHeader) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   const HostMemory& mem = m.memory();
   FarPtr text = mem.ReadFar(FarPtr{m.imageSegment(), kDescriptionPointerOffset});
   std::string read;
@@ -117,8 +117,8 @@ TEST(Image, VersionTextLiesInTheDataPart) {
 }
 
 TEST(Image, HeaderJumpsToTheEntryAndBannerEndsInDollar) {
-  const auto owned = test::NewMachine();
-  const Machine& m = *owned;
+  const auto machine = test::NewMachine();
+  const Machine& m = *machine;
   auto byte = [&](uint32_t at) { return m.memory().At(m.ImageStart() + at); };
   EXPECT_EQ(byte(0), 0xE9);
   const uint32_t target = 3 + (byte(1) | byte(2) << 8);
@@ -133,8 +133,8 @@ TEST(Image, HeaderJumpsToTheEntryAndBannerEndsInDollar) {
 // the DriverSize of its own parts, so the trim to it never cuts the image. The
 // native image has the original's parts and its 1348.
 TEST(Image, DriverSizeCoversTheImage) {
-  const auto owned = test::NewMachine();
-  const Machine& m = *owned;
+  const auto machine = test::NewMachine();
+  const Machine& m = *machine;
   EXPECT_GE(DriverSizeOf(m) * 16u, m.ImageBytes() + 16) << "at least a paragraph to spare";
   if (test::OnX86()) {
     EXPECT_NE(DriverSizeOf(m), 1348);

@@ -29,8 +29,8 @@ std::vector<uint16_t> ArgumentWords(const Machine& m, const Operation& op, uint1
 }
 
 TEST(OperationTable, EverySlotRemovesExactlyItsBytes) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   m.Handshake(kMagicQuiet);
   for (const Operation& op : Operations()) {
     SCOPED_TRACE(op.name);
@@ -44,8 +44,8 @@ TEST(OperationTable, EverySlotRemovesExactlyItsBytes) {
 }
 
 TEST(OperationTable, TableInTheImageHasAnEntryOfItsOwnForEverySlot) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   m.Handshake(kMagicQuiet);
   std::set<uint16_t> offsets;
   for (const Operation& op : Operations()) {
@@ -74,8 +74,8 @@ TEST(OperationTable, NamesAreUniqueAndFound) {
 // runs whatever lies at any address of the image, so only the call outside the
 // image is refused on both.
 TEST(OperationTable, CallToAnAddressWithoutCodeIsRefused) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   FarCallResult r = m.FarCall(FarPtr{m.hostSegment(), 0x0000}, {});
   EXPECT_EQ(r.outcome, CallOutcome::NoCode);
   if (test::OnX86()) return;
@@ -84,8 +84,8 @@ TEST(OperationTable, CallToAnAddressWithoutCodeIsRefused) {
 }
 
 TEST(Reserved18, IgnoresItsWordsAndTouchesNothing) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   m.Handshake(kMagicQuiet);
   const DriverState before = m.State();
   m.ports().SetRecording(true);

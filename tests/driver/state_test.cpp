@@ -11,8 +11,8 @@ namespace vidi {
 namespace {
 
 TEST(DriverState, FreshlyLoadedDriverHoldsItsLoadValues) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   m.Handshake(kMagicColours);
   const DriverState& s = m.State();
   struct Field {

@@ -17,8 +17,8 @@ CallReport RunOne(Session& session, const std::string& line) {
 }
 
 TEST(Session, AStalledBoardStopsTheCallInsteadOfHanging) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   Session session(m);
   session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
   m.guard().SetPollLimit(5000);
@@ -39,8 +39,8 @@ TEST(Session, ResultLinesShowWhatTheCallWrote) {
 }
 
 TEST(PortGuard, BudgetStopsLongCommandStreams) {
-  const std::unique_ptr<Machine> m_owned = test::NewMachine();
-  Machine& m = *m_owned;
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
   Session session(m);
   session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
   m.guard().SetAccessBudget(1000);
@@ -58,16 +58,16 @@ namespace vidi {
 namespace {
 
 TEST(Machine, ResetPowersOnAsNew) {
-  const std::unique_ptr<Machine> used_owned = test::NewMachine();
-  Machine& used = *used_owned;
+  const auto usedMachine = test::NewMachine();
+  Machine& used = *usedMachine;
   Session session(used);
   session.Handshake(kMagicColours, "DriverEntry 0xA55B");
   for (const char* line : {"OpenDisplay 8", "SetClipWindow 0 0 1023 1023", "FillBox 0 0 99 99", "SetZoom 8"})
     RunOne(session, line);
   used.board().SetBusyPolls(3);
   used.Reset();
-  const std::unique_ptr<Machine> fresh_owned = test::NewMachine();
-  Machine& fresh = *fresh_owned;
+  const auto freshMachine = test::NewMachine();
+  Machine& fresh = *freshMachine;
   EXPECT_TRUE(used.memory().Bytes() == fresh.memory().Bytes());
   EXPECT_EQ(used.dos().Blocks(), fresh.dos().Blocks());
   EXPECT_TRUE(used.State() == fresh.State());
