@@ -88,13 +88,15 @@ fuzz: fuzz-build
 	done
 
 # The long call-sequence run: FUZZ_JOBS jobs of FUZZ_JOB_RUNS executions each
-# (13 x 775000 = 10,075,000); any finding is left in out/fuzz-long/artifacts.
+# (13 x 775000 = 10,075,000); any finding is left in out/fuzz-long/artifacts
+# (slow-unit- files there name inputs that merely took long).
 fuzz-long: fuzz-build
 	@mkdir -p out/fuzz-long/artifacts out/fuzz-long/corpus
 	@cd out/fuzz-long && ../../build-fuzz/fuzz_call_sequence -runs=$(FUZZ_JOB_RUNS) -jobs=$(FUZZ_JOBS) \
 	  -workers=$(FUZZ_JOBS) -timeout=30 -rss_limit_mb=4096 -artifact_prefix=artifacts/ \
 	  corpus ../../fuzz/corpus/call_sequence
-	@if ls out/fuzz-long/artifacts/* >/dev/null 2>&1; then echo "findings in out/fuzz-long/artifacts"; exit 1; fi
+	@if [ -n "$$(find out/fuzz-long/artifacts -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*')" ]; then \
+	  echo "findings in out/fuzz-long/artifacts"; exit 1; fi
 
 # The long differential run: FUZZ_JOBS jobs of DIFF_JOB_RUNS sequences each
 # (15 x 7000 = 105,000), every one on both back-ends; findings in out/fuzz-diff-long/artifacts.
@@ -103,7 +105,8 @@ fuzz-diff-long: fuzz-build
 	@cd out/fuzz-diff-long && ../../build-fuzz/fuzz_differential -runs=$(DIFF_JOB_RUNS) -jobs=$(FUZZ_JOBS) \
 	  -workers=$(FUZZ_JOBS) -timeout=60 -rss_limit_mb=4096 -artifact_prefix=artifacts/ \
 	  corpus ../../fuzz/corpus/call_sequence
-	@if ls out/fuzz-diff-long/artifacts/* >/dev/null 2>&1; then echo "findings in out/fuzz-diff-long/artifacts"; exit 1; fi
+	@if [ -n "$$(find out/fuzz-diff-long/artifacts -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*')" ]; then \
+	  echo "findings in out/fuzz-diff-long/artifacts"; exit 1; fi
 
 clean:
 	rm -rf build build-asan build-coverage build-fuzz build-mutate out
