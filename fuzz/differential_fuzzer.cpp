@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (Machine* m : both) {
     m->Reset();
     m->guard().SetPollLimit(10'000);
-    m->SetInstructionLimit(20'000'000);
+    m->SetInstructionLimit(30'000'000);
     m->ports().SetRecording(true);
   }
 
@@ -158,7 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (r[0].gaveUp != r[1].gaveUp) Fail("only one back-end gave up: " + r[0].gaveUp + r[1].gaveUp, c.op->name);
       return 0;  // an endless command stream, not a fault: drop the input
     }
+    // A call the native driver finished but the emulated CPU could not within
+    // its limit is work too heavy to fuzz at this speed (the widest traces with
+    // round ends of radius 16383 are): dropped like an endless command stream.
+    if (r[1].outOfInstructions) break;
     CompareAfterCall(p, c, r[0], r[1], writes[0], writes[1]);
   }
+  // The deepest any call went, a dropped one too: room must remain for interrupts.
+  if (p.x86.DeepestStackUse() + kInterruptStackRoom > p.x86.StackBytes())
+    Fail("the image's stack was used " + std::to_string(p.x86.DeepestStackUse()) + " bytes deep", "the sequence");
   return 0;
 }

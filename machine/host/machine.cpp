@@ -136,6 +136,7 @@ void Machine::Run(FarCallResult& result) {
   CpuRun run = cpu_->Run(r, FarPtr{hostSegment_, kHostReturnOffset}, instructionLimit_);
   result.gaveUp = run.portsGaveUp;
   result.fault = run.fault;
+  result.outOfInstructions = run.outOfInstructions;
   if (run.stackUse > deepestStackUse_) deepestStackUse_ = run.stackUse;
   if (result.fault.empty() && image_->map && run.stackUse + kInterruptStackRoom > StackBytes())
     result.fault = "the call used " + std::to_string(run.stackUse) + " bytes of the image's " +

@@ -53,6 +53,7 @@ struct FarCallResult {
   bool returnedHome = true; // CS:IP after the return is the host's return address
   std::string gaveUp;       // why the port guard stopped the call, if it did
   std::string fault;        // what the x86 CPU stopped the call for, if it did
+  bool outOfInstructions = false;  // ... which was the call's instruction limit
 };
 
 // Reads a DOS executable file; nothing, with the reason in `error`, when it

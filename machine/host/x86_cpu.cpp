@@ -187,6 +187,7 @@ CpuRun X86Cpu::Run(Registers& regs, FarPtr home, uint64_t maxInstructions) {
   if (!run.fault.empty() || !run.portsGaveUp.empty()) return run;
   if (stop & X86EMU_RUN_MAX_INSTR) {
     run.fault = "no return after " + std::to_string(maxInstructions) + " instructions";
+    run.outOfInstructions = true;
     return run;
   }
   if (regs.cs != home.segment || regs.ip != static_cast<uint16_t>(home.offset + 1)) {

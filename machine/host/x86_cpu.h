@@ -26,6 +26,7 @@ struct CpuRun {
   bool halted = false;      // stopped at the HLT of the return address
   std::string fault;        // why the run stopped otherwise
   std::string portsGaveUp;  // the port guard stopped the run (a stalled board)
+  bool outOfInstructions = false;  // the fault is the run's instruction limit
   uint64_t instructions = 0;
   uint32_t stackUse = 0;    // bytes of the watched stack written below its top
 };
