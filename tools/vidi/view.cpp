@@ -646,7 +646,9 @@ int Viewer::Main() {
     }
     if (screenDirty_ || presentNeeded_) Present();
   }
-  return fault_.empty() ? kExitOk : kExitFault;
+  if (fault_.empty()) return kExitOk;
+  std::cerr << "vidi: " << options_.script << ": " << fault_ << "\n";
+  return kExitFault;
 }
 
 }  // namespace
