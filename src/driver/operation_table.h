@@ -48,6 +48,16 @@ constexpr Param ParamFor(Arg a) {
 struct ArgSpec {
   Arg kind = Arg::None;
   const char* name = "";
+  const char* meaning = "";  // what it is: meaning, range, units, what 0 or a negative value does
+};
+
+// What an operation is for, in the words `vidi help`, `vidi ops` and the
+// reference page use.
+struct OperationText {
+  const char* summary = "";
+  const char* result = "";   // what the result means; empty when there is none
+  const char* example = "";  // one script line, run after the display is opened on the whole screen
+  const char* sends = "";    // what it sends to the controller
 };
 
 constexpr int kMaxArgs = 8;
@@ -60,6 +70,7 @@ struct Operation {
   uint8_t bytes;   // argument bytes the operation removes from the host's stack
   Result result;
   Entry entry;     // the operation's code
+  OperationText text;
 
   constexpr int ArgCount() const {
     int n = 0;
