@@ -13,6 +13,13 @@ namespace vidi {
 // 8 intensity; a component is 0xAA when its bit is set, plus 0x55 with intensity.
 std::array<std::array<uint8_t, 3>, 16> ScreenPalette();
 
+// The names of the 16 screen colours by pixel value.
+constexpr std::array<const char*, 16> kScreenColourNames = {
+    "black",      "red",           "green",       "dark yellow",  //
+    "blue",       "magenta",       "cyan",        "light grey",   //
+    "dark grey",  "light red",     "light green", "yellow",       //
+    "light blue", "light magenta", "light cyan",  "white"};
+
 // Writes the picture as a 1024 x 1024 palette PNG, screen line 0 (controller
 // row 1023) at the top. On failure returns false and, if error is not null,
 // says why.

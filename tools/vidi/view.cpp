@@ -40,13 +40,6 @@ constexpr int kStripPad = 4;
 constexpr int kWatchMs = 250;          // how often the script file is looked at
 constexpr int kIdleWaitMs = 100;       // longest wait for an event while nothing runs
 
-// Names of the 16 screen colours by pixel value, as ScreenPalette shows them.
-constexpr std::array<const char*, 16> kColourNames = {
-    "black",      "red",           "green",      "dark yellow",  //
-    "blue",       "magenta",       "cyan",       "light grey",   //
-    "dark grey",  "light red",     "light green", "yellow",      //
-    "light blue", "light magenta", "light cyan", "white"};
-
 constexpr std::array<const char*, 10> kKeys = {
     "Space  run the next call, then pause",
     "C      continue to the end",
@@ -490,7 +483,7 @@ std::vector<std::string> Viewer::StatusLines() const {
     lines.push_back("x " + std::to_string(p.x) + " y " + std::to_string(p.y) + " row " +
                     std::to_string(kBoardSize - 1 - p.y) + " driver " +
                     (d ? std::to_string(d->x) + "," + std::to_string(d->y) : std::string("out of range")) +
-                    " colour " + std::to_string(c) + " " + kColourNames[c]);
+                    " colour " + std::to_string(c) + " " + kScreenColourNames[c]);
   } else {
     lines.push_back("pointer off the screen");
   }
