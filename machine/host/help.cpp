@@ -1,0 +1,115 @@
+#include "host/help.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace vidi {
+namespace {
+
+std::string ResultName(Result r) {
+  switch (r) {
+    case Result::None: return "none";
+    case Result::Word: return "a word";
+    case Result::Byte: return "a byte";
+    case Result::Far: return "a far pointer";
+  }
+  return "?";
+}
+
+// Pipes would end a table cell early.
+std::string Cell(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '|') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// A heading's link target as Markdown viewers make it: the name in lower case.
+std::string Anchor(std::string_view name) {
+  std::string out;
+  for (char c : name) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return out;
+}
+
+}  // namespace
+
+std::string ScriptForm(Arg kind) {
+  switch (kind) {
+    case Arg::Signed: return "number, -32768 to 32767";
+    case Arg::Unsigned: return "number, 0 to 65535";
+    case Arg::Byte: return "number, its low byte used";
+    case Arg::Ignored: return "number, not read";
+    case Arg::CountedText: return "\"string\" (a count byte is put in front)";
+    case Arg::Text: return "\"string\" (a 0 byte is put after it)";
+    case Arg::DotList: return "(x,y) pairs, a \"string\" or x\"..\" bytes";
+    case Arg::Bitmap: return "x\"..\" bytes or a \"string\"";
+    case Arg::SegmentOut:
+    case Arg::WordOut:
+    case Arg::ByteOut:
+    case Arg::RasterOut: return "not written: vidi supplies the memory";
+    case Arg::None: break;
+  }
+  return "";
+}
+
+std::string Synopsis(const Operation& op) {
+  std::string line = op.name;
+  for (int i = 0; i < op.ArgCount(); ++i)
+    if (!IsOutput(op.args[i].kind)) line += std::string(" ") + op.args[i].name;
+  return line;
+}
+
+std::string OperationHelp(const Operation& op) {
+  std::string s = std::string(op.name) + ", slot " + std::to_string(op.slot) + ": " + op.text.summary + "\n\n";
+  s += "  " + Synopsis(op) + "\n\n";
+  if (op.ArgCount() > 0) {
+    size_t width = 0;
+    for (int i = 0; i < op.ArgCount(); ++i) width = std::max(width, std::string_view(op.args[i].name).size());
+    s += "arguments, in the order the host pushes them:\n";
+    for (int i = 0; i < op.ArgCount(); ++i) {
+      const ArgSpec& a = op.args[i];
+      s += "  " + std::string(a.name) + std::string(width - std::string_view(a.name).size() + 2, ' ') +
+           std::string(ArgKindName(a.kind)) + ": " + a.meaning + "\n";
+      s += "  " + std::string(width + 2, ' ') + "in a script: " + ScriptForm(a.kind) + "\n";
+    }
+    s += "\n";
+  }
+  s += "removes " + std::to_string(op.bytes) + " bytes from the host's stack; returns " + ResultName(op.result);
+  s += *op.text.result ? std::string(": ") + op.text.result + "\n" : "\n";
+  s += std::string("example: ") + op.text.example + "\n";
+  s += std::string("sends:   ") + op.text.sends + "\n";
+  return s;
+}
+
+std::string ReferencePage() {
+  std::string s =
+      "# Operations\n\n"
+      "Every operation of the driver, by slot, as `vidi help OPERATION` tells it.\n"
+      "This page is written from the operation table (`make reference`); a test\n"
+      "keeps it in step.\n\n"
+      "Arguments are listed in the order the host pushes them, which is the order a\n"
+      "script writes them in. The examples run after\n"
+      "`OpenDisplay 1`, `SetClipWindow 0 0 1023 1023`, `SetOrigin 0 0`.\n\n"
+      "| slot | operation | script line |\n|---|---|---|\n";
+  for (const Operation& op : Operations())
+    s += "| " + std::to_string(op.slot) + " | [" + op.name + "](#" + Anchor(op.name) + ") | `" + Synopsis(op) + "` |\n";
+  for (const Operation& op : Operations()) {
+    s += std::string("\n## ") + op.name + "\n\n" + op.text.summary + "\n\n```\n" + Synopsis(op) + "\n```\n\n";
+    if (op.ArgCount() > 0) {
+      s += "| argument | kind | meaning |\n|---|---|---|\n";
+      for (int i = 0; i < op.ArgCount(); ++i) {
+        const ArgSpec& a = op.args[i];
+        s += "| `" + std::string(a.name) + "` | " + ArgKindName(a.kind).data() + " | " + Cell(a.meaning) + " |\n";
+      }
+      s += "\n";
+    }
+    s += "Slot " + std::to_string(op.slot) + "; removes " + std::to_string(op.bytes) + " bytes; returns " +
+         ResultName(op.result) + (*op.text.result ? std::string(": ") + op.text.result : std::string()) + ".\n\n";
+    s += std::string("Example: `") + op.text.example + "`\n\nSends: " + op.text.sends + "\n";
+  }
+  return s;
+}
+
+}  // namespace vidi
