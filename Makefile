@@ -1,8 +1,9 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
-#               make        builds build/vidi
+#               make        builds build/vidi (release build: -O3, no debug checks)
 #               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE
-.PHONY: all deps build dos demo test coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
+#               make bench  vidi against pixman, cairo and plain loops; out/bench.json
+.PHONY: all deps build dos demo test bench coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores (the
 # differential target starts from the call-sequence target's seeds);
@@ -28,12 +29,12 @@ deps:
 	@tools/install-deps.sh
 
 build: deps
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default --target vidi
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target vidi
 
 dos: deps
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default --target dos
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target dos
 
 demo: build
 	@mkdir -p out
@@ -44,6 +45,15 @@ test: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
+
+# BENCH_ARGS go to the benchmark program (e.g. --benchmark_filter=lines).
+BENCH_ARGS ?=
+bench:
+	@tools/install-deps.sh bench
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target vidi_bench
+	@mkdir -p out
+	@./build/vidi_bench --json out/bench.json $(BENCH_ARGS)
 
 # Coverage of src/ by the tests: a summary per folder, and out/coverage/index.html.
 coverage:
