@@ -35,6 +35,24 @@ bool Inside(int32_t x, int32_t row) {
   return x >= 0 && x < kBoardSize && row >= 0 && row < kBoardSize;
 }
 
+// n bytes of `value` from p: eight at a time, the last eight overlapping the
+// ones before when n is not a multiple of eight. Rows are short, and the string
+// instruction GCC puts in place of such a loop, or of a memset of a length it
+// knows to be small, costs more than the stores themselves: GCC is told to
+// leave the loop as it is.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void FillRow(uint8_t* p, size_t n, uint8_t value) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) p[i] = value;
+    return;
+  }
+  const uint64_t eight = 0x0101010101010101u * value;
+  for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &eight, 8);
+  std::memcpy(p + n - 8, &eight, 8);
+}
+
 // Floor of a / b for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -216,7 +234,7 @@ void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   } else if (width == kBoardSize) {
     std::memset(first, colour, rows * kBoardSize);  // whole rows lie back to back
   } else {
-    for (size_t row = 0; row < rows; ++row) std::memset(first + row * kBoardSize, colour, width);
+    for (size_t row = 0; row < rows; ++row) FillRow(first + row * kBoardSize, width, colour);
   }
   counters_.pixelsWritten += static_cast<uint64_t>(width) * rows;
 }
