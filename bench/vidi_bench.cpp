@@ -7,11 +7,15 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -140,23 +144,34 @@ Workload Demo() {
 
 std::unique_ptr<Machine> NewMachine() { return std::make_unique<Machine>(); }
 
-// The script as `vidi render` runs it.
-void RunScriptText(Machine& machine, const std::string& text) {
-  Script script = ParseScript(text);
-  if (!script.errors.empty()) {
-    std::fprintf(stderr, "bench: %s\n", FormatError("script", script.errors.front()).c_str());
+// The script as `vidi render` runs a script file: a pass that checks every line,
+// then a pass that parses each line again and runs its call, no transcript.
+void RunScriptText(Machine& machine, std::string_view text) {
+  ScriptParser check(false);
+  ForEachLine(text, [&](std::string_view line) {
+    check.ParseLine(line);
+    return !check.GaveUp();
+  });
+  if (!check.Errors().empty()) {
+    std::fprintf(stderr, "bench: %s\n", FormatError("script", check.Errors().front()).c_str());
     std::exit(1);
   }
-  Session session(machine);
+  Session session(machine, Transcript::None);
   session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
-  for (const ScriptCall& call : script.calls) session.Run(call);
+  ScriptParser run(false);
+  ForEachLine(text, [&](std::string_view line) {
+    if (run.ParseLine(line)) session.Run(run.Call());
+    return true;
+  });
 }
 
-// Runs the calls once more with every port access and command seen.
+// Runs the calls once with every port access and command seen, the first time
+// either is asked for.
 void Survey(Workload& w) {
+  if (w.portAccesses != 0) return;
   Machine machine;
-  Script script = ParseScript(w.script);
-  Session session(machine);
+  Script script = ParseScript(w.script, false);
+  Session session(machine, Transcript::None);
   session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
   machine.board().SetCommandObserver([&](const std::vector<uint16_t>& words) { w.commands.push_back(words); });
   machine.ports().SetRecording(true);
@@ -181,18 +196,80 @@ void BM_Script(benchmark::State& state, const Workload* w) {
   state.SetItemsProcessed(state.iterations() * w->items);
 }
 
+// One pass of the parser over the script, as `vidi render` makes two of: items
+// are lines. The counter bytes_per_call is what the same script takes in the
+// compact call form (what standard input keeps), over its number of calls.
+void BM_Parse(benchmark::State& state, const Workload* w) {
+  int64_t lines = 0;
+  for (auto _ : state) {
+    ScriptParser parser(false);
+    ForEachLine(w->script, [&](std::string_view line) {
+      parser.ParseLine(line);
+      return true;
+    });
+    lines = parser.LinesSeen();
+    benchmark::DoNotOptimize(parser.Errors().data());
+  }
+  const Script script = ParseScript(w->script, false);
+  state.SetItemsProcessed(state.iterations() * lines);
+  state.counters["bytes_per_call"] = static_cast<double>(script.calls.BytesHeld()) / script.calls.size();
+}
+
 void BM_Calls(benchmark::State& state, const Workload* w) {
   std::unique_ptr<Machine> machine = NewMachine();
-  const Script script = ParseScript(w->script);
+  const Script script = ParseScript(w->script, false);
   for (auto _ : state) {
     state.PauseTiming();
     machine->Reset();
-    Session session(*machine);
+    Session session(*machine, Transcript::None);
     session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
     state.ResumeTiming();
     for (const ScriptCall& call : script.calls) session.Run(call);
   }
   state.SetItemsProcessed(state.iterations() * w->items);
+}
+
+// ---- a long script, as a whole process ----------------------------------------
+
+// The vidi command run on `script`, as its own process; its peak memory in KiB.
+long RunVidi(const std::string& script, const std::string& png) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(VIDI_CLI_PATH, VIDI_CLI_PATH, "render", script.c_str(), "-o", png.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench: vidi render %s failed\n", script.c_str());
+    std::exit(1);
+  }
+  return usage.ru_maxrss;
+}
+
+// 1,000,000 random lines from a script file through `vidi render`, end to
+// end: start, check pass, run pass, PNG. Its peak memory is set beside that of
+// an empty script.
+void BM_LongScript(benchmark::State& state) {
+  constexpr int kCalls = 1'000'000;
+  const std::string dir = (std::filesystem::temp_directory_path() / ("vidi_bench_" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  const std::string script = dir + "/long.vidi", empty = dir + "/empty.vidi", png = dir + "/out.png";
+  {
+    std::ofstream out(script);
+    out << kPrologue;
+    Random r(16);
+    for (int i = 0; i < kCalls; ++i)
+      out << "Line " << r.Below(kSize) << ' ' << r.Below(kSize) << ' ' << r.Below(kSize) << ' ' << r.Below(kSize) << '\n';
+    std::ofstream(empty) << "";
+  }
+  long peak = 0;
+  for (auto _ : state) peak = std::max(peak, RunVidi(script, png));
+  const long base = RunVidi(empty, png);
+  std::filesystem::remove_all(dir);
+  state.SetItemsProcessed(state.iterations() * kCalls);
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
+  state.counters["above_empty_MiB"] = static_cast<double>(peak - base) / 1024;
 }
 
 // ---- peers -----------------------------------------------------------------
@@ -296,7 +373,8 @@ void BM_Cairo(benchmark::State& state, const Workload* w) {
 
 // The board's own commands drawn by plain loops: points, Bresenham lines,
 // memset rows and block writes (patterns and write modes left out).
-void BM_Replay(benchmark::State& state, const Workload* w) {
+void BM_Replay(benchmark::State& state, Workload* w) {
+  Survey(*w);
   Canvas canvas;
   uint8_t* p = canvas.Pixels();
   auto plot = [&](int x, int r, uint8_t c) {
@@ -348,20 +426,25 @@ class Collector : public benchmark::ConsoleReporter {
       const auto items = run.counters.find("items_per_second");
       if (items == run.counters.end()) continue;
       const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-      if (run.run_type == Run::RT_Aggregate || !rates_.count(name)) rates_[name] = items->second.value;
+      if (run.run_type == Run::RT_Aggregate || !rates_.count(name)) {
+        rates_[name] = items->second.value;
+        for (const auto& [counter, value] : run.counters) counters_[name + ":" + counter] = value.value;
+      }
     }
   }
-  double Rate(const std::string& name) const {
-    auto it = rates_.find(name);
-    return it == rates_.end() ? 0 : it->second;
+  double Rate(const std::string& name) const { return Counter(name, "items_per_second"); }
+  double Counter(const std::string& name, const std::string& counter) const {
+    auto it = counters_.find(name + ":" + counter);
+    return it == counters_.end() ? 0 : it->second;
   }
 
  private:
   std::map<std::string, double> rates_;
+  std::map<std::string, double> counters_;
 };
 
 struct Comparison {
-  const Workload* workload;
+  Workload* workload;
   std::vector<std::string> peers;
 };
 
@@ -400,17 +483,17 @@ int main(int argc, char** argv) {
   workloads.push_back(Circles(10'000));
   workloads.push_back(Labels(10'000));
   workloads.push_back(Demo());
-  for (Workload& w : workloads) Survey(w);
 
   std::vector<Comparison> comparisons;
-  for (const Workload& w : workloads) {
-    const Workload* p = &w;
-    auto add = [&](const std::string& name, void (*fn)(benchmark::State&, const Workload*)) {
+  for (Workload& w : workloads) {
+    Workload* p = &w;
+    auto add = [&](const std::string& name, auto fn) {
       benchmark::RegisterBenchmark((name + "/" + w.name).c_str(), fn, p)->UseRealTime()->Unit(benchmark::kMillisecond);
       return name + "/" + w.name;
     };
     add("vidi_script", BM_Script);
     add("vidi_calls", BM_Calls);
+    if (w.name == "lines" || w.name == "boxes") add("vidi_parse", BM_Parse);
     std::vector<std::string> peers;
     if (w.name == "lines") {
       peers = {add("cairo_a1", BM_Cairo), add("bresenham", BM_Bresenham)};
@@ -426,6 +509,11 @@ int main(int argc, char** argv) {
     comparisons.push_back({p, peers});
   }
 
+  benchmark::RegisterBenchmark("vidi_process/long_script", BM_LongScript)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+
   benchmark::Initialize(&argc, args.data());
   if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 2;
   Collector collector;
@@ -438,9 +526,10 @@ int main(int argc, char** argv) {
   std::printf("\n%-8s %12s %12s %12s %8s  %s\n", "workload", "items", "script /s", "calls /s", "x ISA",
               "script rate / peer rate (calls rate / peer rate)");
   for (size_t i = 0; i < comparisons.size(); ++i) {
-    const Workload& w = *comparisons[i].workload;
+    Workload& w = *comparisons[i].workload;
     const double script = collector.Rate("vidi_script/" + w.name), calls = collector.Rate("vidi_calls/" + w.name);
     if (script == 0) continue;  // filtered out
+    Survey(w);
     const double isaRate = static_cast<double>(w.items) / (static_cast<double>(w.portAccesses) * kIsaSecondsPerAccess);
     char line[512];
     std::snprintf(line, sizeof line,
@@ -466,7 +555,29 @@ int main(int argc, char** argv) {
     std::printf("%-8s %12lld %12.4g %12.4g %8.1f  %s\n", w.name.c_str(), static_cast<long long>(w.items), script, calls,
                 script / isaRate, against.c_str());
   }
-  json += "\n  ]\n}\n";
+  json += "\n  ]";
+  const double parseLines = collector.Rate("vidi_parse/boxes");
+  if (parseLines != 0) {
+    std::printf("\nparsing: %.0f ns a line (boxes), %.1f bytes a call in the compact form\n", 1e9 / parseLines,
+                collector.Counter("vidi_parse/boxes", "bytes_per_call"));
+    char line[160];
+    std::snprintf(line, sizeof line, ",\n  \"parse_ns_per_line\": %.1f, \"compact_bytes_per_call\": %.1f", 1e9 / parseLines,
+                  collector.Counter("vidi_parse/boxes", "bytes_per_call"));
+    json += line;
+  }
+  const double longRate = collector.Rate("vidi_process/long_script");
+  if (longRate != 0) {
+    const double peak = collector.Counter("vidi_process/long_script", "peak_MiB");
+    const double above = collector.Counter("vidi_process/long_script", "above_empty_MiB");
+    std::printf("long script: 1,000,000 random lines through vidi render (whole process): %.4g lines/s, "
+                "peak memory %.1f MiB, %.1f MiB above an empty script\n", longRate, peak, above);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  ",\n  \"long_script\": {\"calls\": 1000000, \"lines_per_second\": %.6g, \"peak_mib\": %.2f, "
+                  "\"above_empty_mib\": %.2f}", longRate, peak, above);
+    json += line;
+  }
+  json += "\n}\n";
   if (!jsonPath.empty()) {
     std::ofstream out(jsonPath);
     out << json;

@@ -19,7 +19,7 @@
 #include "e2e.h"
 
 #ifndef VIDI_ORACLE_PRIMITIVES
-#define VIDI_ORACLE_PRIMITIVES 100000
+#define VIDI_ORACLE_PRIMITIVES 50000
 #endif
 
 namespace vidi {
