@@ -231,20 +231,46 @@ void BM_Calls(benchmark::State& state, const Workload* w) {
 
 // ---- a long script, as a whole process ----------------------------------------
 
-// The vidi command run on `script`, as its own process; its peak memory in KiB.
-long RunVidi(const std::string& script, const std::string& png) {
+// Runs argv[0] with its arguments as a child process and prints the child's
+// peak memory in KiB. The benchmark runs vidi through this program started
+// afresh: a child forked from the benchmark itself would count the benchmark's
+// own memory, which it shares until it runs vidi, as its own peak.
+int MeasureChild(char** argv) {
   const pid_t child = fork();
   if (child == 0) {
-    execl(VIDI_CLI_PATH, VIDI_CLI_PATH, "render", script.c_str(), "-o", png.c_str(), static_cast<char*>(nullptr));
+    execv(argv[0], argv);
     _exit(127);
   }
   int status = 0;
   rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return 1;
+  std::printf("%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// `vidi render script -o png` as a whole process; its peak memory in KiB.
+long RunVidi(const std::string& script, const std::string& png) {
+  int out[2];
+  if (pipe(out) != 0) std::exit(1);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execl("/proc/self/exe", "vidi_bench", "--measure-child", VIDI_CLI_PATH, "render", script.c_str(), "-o",
+          png.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  char text[32] = {};
+  const ssize_t n = read(out[0], text, sizeof text - 1);
+  close(out[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0) {
     std::fprintf(stderr, "bench: vidi render %s failed\n", script.c_str());
     std::exit(1);
   }
-  return usage.ru_maxrss;
+  return std::atol(text);
 }
 
 // 1,000,000 random lines from a script file through `vidi render`, end to
@@ -473,6 +499,7 @@ std::string TakeOptions(int& argc, char** argv, std::vector<char*>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--measure-child") == 0) return MeasureChild(argv + 2);
   std::vector<char*> args;
   const std::string jsonPath = TakeOptions(argc, argv, args);
 
@@ -570,7 +597,7 @@ int main(int argc, char** argv) {
     const double peak = collector.Counter("vidi_process/long_script", "peak_MiB");
     const double above = collector.Counter("vidi_process/long_script", "above_empty_MiB");
     std::printf("long script: 1,000,000 random lines through vidi render (whole process): %.4g lines/s, "
-                "peak memory %.1f MiB, %.1f MiB above an empty script\n", longRate, peak, above);
+                "peak memory %.1f MiB, %.1f MiB above an empty script\n", longRate, peak, std::max(above, 0.0));
     char line[200];
     std::snprintf(line, sizeof line,
                   ",\n  \"long_script\": {\"calls\": 1000000, \"lines_per_second\": %.6g, \"peak_mib\": %.2f, "

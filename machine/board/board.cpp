@@ -308,7 +308,7 @@ uint8_t Board::Status() {
   return status;
 }
 
-uint8_t Board::In(uint16_t port) {
+uint8_t Board::InOther(uint16_t port) {
   switch (port) {
     case kControlPort:
       return Status();
@@ -331,7 +331,7 @@ uint8_t Board::In(uint16_t port) {
   }
 }
 
-void Board::Out(uint16_t port, uint8_t value) {
+void Board::OutOther(uint16_t port, uint8_t value) {
   switch (port) {
     case kDataPortLow:
       lowLatch_ = value;

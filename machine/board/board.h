@@ -57,9 +57,21 @@ class Board final : public PortIo {
  public:
   Board();
 
-  // PortIo
-  uint8_t In(uint16_t port) override;
-  void Out(uint16_t port, uint8_t value) override;
+  // PortIo. The accesses of every word sent, a status poll that finds the
+  // board ready and the low byte, are made here; the rest in InOther and
+  // OutOther.
+  uint8_t In(uint16_t port) override {
+    if (port == kControlPort && !stalled_ && acceptWait_ == 0 && phase_ != Phase::BlockOut)
+      return kStatusAcceptsWord | kStatusNoWordWaiting;
+    return InOther(port);
+  }
+  void Out(uint16_t port, uint8_t value) override {
+    if (port == kDataPortLow) {
+      lowLatch_ = value;
+      return;
+    }
+    OutOther(port, value);
+  }
 
   // Picture access. Positions outside the picture read 0 and are not written.
   uint8_t PixelAtRow(int x, int row) const;
@@ -111,6 +123,8 @@ class Board final : public PortIo {
 
   enum class Phase { Idle, Operands, BlockIn, BlockOut };
 
+  uint8_t InOther(uint16_t port);
+  void OutOther(uint16_t port, uint8_t value);
   uint8_t Status();
   void ReceiveWord(uint16_t word);
   void StartCommand(uint16_t word);

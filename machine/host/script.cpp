@@ -676,6 +676,15 @@ class ScriptParser::Impl {
       *t++ = static_cast<uint8_t>(words[i] >> 8);
     }
     record_.assign(record, t);
+
+    // The call's view, made here rather than read back from the record.
+    call_.line = lineNumber_;
+    call_.text = std::string_view(reinterpret_cast<const char*>(record_.data() + 9), textBytes);
+    call_.op = index == kDriverEntryIndex ? nullptr : &Operations()[static_cast<size_t>(index)];
+    call_.args.clear();
+    for (int i = 0, next = 0; i < list.count; ++i)
+      call_.args.push_back(ScriptArg{list.kinds[i], IsOutput(list.kinds[i]) ? uint16_t{0} : words[next++], {}});
+    decoded_ = true;
     return true;
   }
 

@@ -45,6 +45,7 @@ class ScriptArgs {
   const ScriptArg* begin() const { return items_.data(); }
   const ScriptArg* end() const { return items_.data() + count_; }
   void push_back(const ScriptArg& arg) { items_[count_++] = arg; }
+  void clear() { count_ = 0; }
 
  private:
   std::array<ScriptArg, kMaxArgs> items_{};
