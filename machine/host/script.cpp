@@ -504,6 +504,10 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+void Store32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -633,8 +637,7 @@ class ScriptParser::Impl {
 
     // The record, as PutArg and the lines above it write it.
     uint8_t record[9 + kQuickBytes + 2 * kMaxArgs];
-    const auto line32 = static_cast<uint32_t>(lineNumber_);
-    std::memcpy(record, &line32, 4);
+    Store32(record, static_cast<uint32_t>(lineNumber_));
     record[4] = static_cast<uint8_t>(index);
     uint8_t* const text = record + 9;
     uint8_t* t = text;
@@ -670,7 +673,7 @@ class ScriptParser::Impl {
       if (Is(*p, kControlClass)) return false;  // in the comment
 
     const auto textBytes = static_cast<uint32_t>(t - text);
-    std::memcpy(record + 5, &textBytes, 4);
+    Store32(record + 5, textBytes);
     for (int i = 0; i < wordCount; ++i) {
       *t++ = static_cast<uint8_t>(words[i]);
       *t++ = static_cast<uint8_t>(words[i] >> 8);
