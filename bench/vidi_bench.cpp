@@ -441,21 +441,23 @@ void BM_Replay(benchmark::State& state, Workload* w) {
 
 // ---- the table ---------------------------------------------------------------
 
-// Keeps the median of each benchmark's repetitions (or its only run).
+// Keeps, of each benchmark's repetitions, the fastest: on a shared machine the
+// one least slowed by the rest of it. The console shows the repetitions'
+// aggregates (or the only run).
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate) shown.push_back(run);
+    ConsoleReporter::ReportRuns(shown.empty() ? runs : shown);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
       const auto items = run.counters.find("items_per_second");
       if (items == run.counters.end()) continue;
       const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-      if (run.run_type == Run::RT_Aggregate || !rates_.count(name)) {
-        rates_[name] = items->second.value;
+      if (items->second.value > Rate(name))
         for (const auto& [counter, value] : run.counters) counters_[name + ":" + counter] = value.value;
-      }
     }
   }
   double Rate(const std::string& name) const { return Counter(name, "items_per_second"); }
@@ -465,7 +467,6 @@ class Collector : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> rates_;
   std::map<std::string, double> counters_;
 };
 
@@ -474,8 +475,7 @@ struct Comparison {
   std::vector<std::string> peers;
 };
 
-// Takes "--json FILE" out of the arguments; repetitions default to 3, reported
-// as their median.
+// Takes "--json FILE" out of the arguments; repetitions default to 5.
 std::string TakeOptions(int& argc, char** argv, std::vector<char*>& args) {
   std::string json;
   bool repetitions = false;
@@ -488,7 +488,7 @@ std::string TakeOptions(int& argc, char** argv, std::vector<char*>& args) {
     if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitions = true;
     args.push_back(argv[i]);
   }
-  static char defaults[][48] = {"--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"};
+  static char defaults[][48] = {"--benchmark_repetitions=5"};
   if (!repetitions)
     for (char* d : defaults) args.push_back(d);
   argc = static_cast<int>(args.size());
@@ -547,10 +547,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   // The table: script and call rates, the ratio to the ISA estimate, and the
-  // script rate over each peer's.
+  // script rate over each peer's; each rate the fastest repetition's.
   std::string json = "{\n  \"workloads\": [";
   bool first = true;
-  std::printf("\n%-8s %12s %12s %12s %8s  %s\n", "workload", "items", "script /s", "calls /s", "x ISA",
+  std::printf("\nper second, the fastest of the repetitions; x ISA: over the port accesses at 1 us each\n");
+  std::printf("%-8s %12s %12s %12s %8s  %s\n", "workload", "items", "script /s", "calls /s", "x ISA",
               "script rate / peer rate (calls rate / peer rate)");
   for (size_t i = 0; i < comparisons.size(); ++i) {
     Workload& w = *comparisons[i].workload;
