@@ -1,8 +1,10 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
-#               make        builds build/vidi
+#               make        builds build/vidi (release build: -O3, no debug checks)
 #               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE
-.PHONY: all deps build dos demo test coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
+#               make golden writes the examples' pinned outputs (tests/golden/) anew
+#               make bench  vidi against pixman, cairo and plain loops; out/bench.json
+.PHONY: all deps build dos demo test golden bench coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores (the
 # differential target starts from the call-sequence target's seeds);
@@ -28,12 +30,12 @@ deps:
 	@tools/install-deps.sh
 
 build: deps
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default --target vidi
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target vidi
 
 dos: deps
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default --target vidi dos
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target vidi dos
 
 demo: build
 	@mkdir -p out
@@ -44,6 +46,22 @@ test: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
+
+# The examples' pinned transcripts and pictures (tests/golden/), written anew
+# from the release build after a deliberate change of output.
+golden: build
+	@cmake --build --preset release --target vidi_tests
+	@VIDI_REFRESH_GOLDEN=1 ./build/vidi_tests --gtest_filter='PinnedOutputs.*' --gtest_brief=1
+	@git status --short tests/golden
+
+# BENCH_ARGS go to the benchmark program (e.g. --benchmark_filter=lines).
+BENCH_ARGS ?=
+bench:
+	@tools/install-deps.sh bench
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target vidi_bench
+	@mkdir -p out
+	@./build/vidi_bench --json out/bench.json $(BENCH_ARGS)
 
 # Coverage of src/ by the tests: a summary per folder, and out/coverage/index.html.
 coverage:

@@ -1,5 +1,8 @@
-// Arbitrary text through the script parser: it must never crash or hang, and a
-// script it accepts must give calls that match the operation table.
+// Arbitrary text through the script parser: it must never crash or hang, a
+// script it accepts must give calls that match the operation table, and the
+// quick path for plain lines must give, line for line, what the full parse
+// gives.
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -13,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!script.calls.empty()) std::abort();
     for (const vidi::ScriptError& e : script.errors)
       if (e.line < 1 || e.column < 1 || e.message.empty()) std::abort();
-    return 0;
   }
   for (const vidi::ScriptCall& call : script.calls) {
     if (call.op == nullptr) {
@@ -28,5 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (bytes > vidi::kMaxCallDataBytes) std::abort();
   }
+
+  vidi::ScriptParser quick, full;
+  full.SetQuickPath(false);
+  vidi::ForEachLine(text, [&](std::string_view line) {
+    if (quick.ParseLine(line) != full.ParseLine(line)) std::abort();
+    const auto a = quick.Record(), b = full.Record();
+    if (!std::equal(a.begin(), a.end(), b.begin(), b.end())) std::abort();
+    if (quick.Errors().size() != full.Errors().size()) std::abort();
+    return !quick.GaveUp();
+  });
+  for (size_t i = 0; i < quick.Errors().size(); ++i)
+    if (vidi::FormatError("", quick.Errors()[i]) != vidi::FormatError("", full.Errors()[i])) std::abort();
   return 0;
 }

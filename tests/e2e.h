@@ -7,6 +7,7 @@
 // VIDI_NATIVE_ONLY(), which skips it on the x86 run.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -93,12 +94,19 @@ class Emulation {
   Session session_;
 };
 
+// Where the pen is, as a pair.
+inline std::pair<int, int> PenOf(const Emulation& e) { return {e.state().pen.x, e.state().pen.y}; }
+
 // Opens the display with the whole screen as window and origin (0, 0), zoom 1,
 // and clears the commands it sends: the usual start of a drawing test.
 constexpr const char* kOpenFullScreen =
     "OpenDisplay 4\n"
     "SetClipWindow 0 0 1023 1023\n"
     "SetOrigin 0 0\n";
+
+// The usual start of a drawing case after kOpenFullScreen: the attributes sent
+// once, with a point at (0, 0), so that only the case's own commands follow.
+constexpr const char* kAttributesSent = "LineRel 0 0\n";
 
 // What a script drew: its command lines and the pen afterwards.
 struct Drawn {
@@ -110,12 +118,45 @@ struct Drawn {
 // point at (0, 0), runs `setup`, then `script`, whose commands are returned.
 inline Drawn Draw(const std::string& setup, const std::string& script) {
   Emulation e;
-  e.Run(std::string(kOpenFullScreen) + "LineRel 0 0\n" + setup);
+  e.Run(std::string(kOpenFullScreen) + kAttributesSent + setup);
   Drawn d;
   d.commands = e.Commands(script);
-  const DriverState s = e.state();
-  d.pen = {s.pen.x, s.pen.y};
+  d.pen = PenOf(e);
   return d;
+}
+
+using Lines = std::vector<std::string>;
+
+// A case of a table-driven drawing test: after the start and `setup`, `script`
+// must send exactly `expected` and leave the pen at `pen`.
+struct Case {
+  const char* name;
+  std::string setup;
+  std::string script;
+  Lines expected;
+  std::pair<int, int> pen;
+};
+
+inline void Check(Emulation& e, const Case& c) {
+  EXPECT_THAT(e.Commands(c.script), ::testing::ElementsAreArray(c.expected));
+  EXPECT_EQ(PenOf(e), c.pen);
+}
+
+// Runs each case under its name on a fresh machine: the full screen opened,
+// `start`, the case's setup, then the checks. Cases of another kind are run
+// the same way with RunCasesOf, given a Check of their own.
+template <typename C>
+void RunCasesOf(const std::vector<C>& cases, const std::string& start = kAttributesSent) {
+  for (const C& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emulation e;
+    e.Run(std::string(kOpenFullScreen) + start + c.setup);
+    Check(e, c);
+  }
+}
+
+inline void RunCases(const std::vector<Case>& cases, const std::string& start = kAttributesSent) {
+  RunCasesOf(cases, start);
 }
 
 // Command lines at zoom 1 and origin (0, 0): screen x as it is, y as the row 1023 - y.
@@ -128,8 +169,6 @@ inline std::string Ln(int x1, int y1, int x2, int y2) {
 inline std::string Rect(int x1, int y1, int x2, int y2) {
   return "7 " + X(x1) + " " + Row(y1) + " " + X(x2) + " " + Row(y2);
 }
-
-using Lines = std::vector<std::string>;
 
 inline Lines Concat(std::initializer_list<Lines> parts) {
   Lines all;

@@ -29,6 +29,13 @@ if [ "${1:-}" = mutate ]; then
   command -v python3 >/dev/null || need+=(python3)
   command -v git >/dev/null || need+=(git)
 fi
+if [ "${1:-}" = bench ]; then
+  # Only the benchmark needs these: Google Benchmark and the peers it measures against.
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  [ -f /usr/include/pixman-1/pixman.h ] || need+=(libpixman-1-dev)
+  [ -f /usr/include/cairo/cairo.h ] || need+=(libcairo2-dev)
+  command -v pkg-config >/dev/null || need+=(pkg-config)
+fi
 if [ "${1:-}" = fuzz ]; then
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 fi

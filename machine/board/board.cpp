@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace vidi {
@@ -32,6 +33,24 @@ int32_t Signed(uint16_t word) { return static_cast<int16_t>(word); }
 
 bool Inside(int32_t x, int32_t row) {
   return x >= 0 && x < kBoardSize && row >= 0 && row < kBoardSize;
+}
+
+// n bytes of `value` from p: eight at a time, the last eight overlapping the
+// ones before when n is not a multiple of eight. Rows are short, and the string
+// instruction GCC puts in place of such a loop, or of a memset of a length it
+// knows to be small, costs more than the stores themselves: GCC is told to
+// leave the loop as it is.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void FillRow(uint8_t* p, size_t n, uint8_t value) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) p[i] = value;
+    return;
+  }
+  const uint64_t eight = 0x0101010101010101u * value;
+  for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &eight, 8);
+  std::memcpy(p + n - 8, &eight, 8);
 }
 
 // Floor of a / b for b > 0.
@@ -97,7 +116,133 @@ void Board::Plot(int32_t x, int32_t row, uint8_t value) {
 // to the exact line, halves rounded up: floor(minorA + dMinor * k / L + 1/2).
 // That value depends only on the exact point, not on which end the line starts
 // from, so A->B and B->A set the same pixels; k = 0 and k = L give the ends.
+//
+// The drawer keeps the fraction as an error term instead of dividing for every
+// pixel: with V(k) = 2 * dMinor * k + L, the minor offset is floor(V / 2L) and
+// err = V mod 2L (0 <= err < 2L). Each step adds 2 * dMinor to V, so err moves by
+// 2|dMinor| <= 2L and the offset by at most one. For a falling minor coordinate
+// the term is kept mirrored, as 2L - 1 - err, so that both directions count it
+// upwards and wrap at 2L.
 void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
+  if (referenceDrawing_) {
+    DrawLineReference(x1, r1, x2, r2);
+    return;
+  }
+  const int32_t dx = x2 - x1;
+  const int32_t dr = r2 - r1;
+  const bool xMajor = std::abs(dx) >= std::abs(dr);
+  const int32_t length = std::max(std::abs(dx), std::abs(dr));
+  const int32_t majorStep = (xMajor ? dx : dr) < 0 ? -1 : 1;
+  const int32_t dMinor = xMajor ? dr : dx;
+  const int32_t minorStep = dMinor < 0 ? -1 : 1;
+  const bool solid = std::all_of(pattern_.begin(), pattern_.end(), [](uint16_t w) { return w == 0xFFFF; });
+
+  // Both ends on the screen: so is every pixel between them.
+  if (solid && Inside(x1, r1) && Inside(x2, r2)) {
+    const int32_t majorStride = majorStep * (xMajor ? 1 : kBoardSize);
+    const int32_t minorStride = minorStep * (xMajor ? kBoardSize : 1);
+    if (XorMode()) {
+      DrawSolidLineOnScreen<true>(x1, r1, majorStride, minorStride, length, dMinor);
+    } else {
+      DrawSolidLineOnScreen<false>(x1, r1, majorStride, minorStride, length, dMinor);
+    }
+    counters_.pixelsWritten += static_cast<uint64_t>(length) + 1;
+    return;
+  }
+
+  // Otherwise only the steps whose major coordinate lies on the screen are
+  // walked; the error term of the first one takes one division.
+  const int32_t majorA = xMajor ? x1 : r1;
+  const int32_t minorA = xMajor ? r1 : x1;
+  int32_t kLo = 0, kHi = length;
+  if (majorStep > 0) {
+    kLo = std::max(kLo, -majorA);
+    kHi = std::min(kHi, kBoardSize - 1 - majorA);
+  } else {
+    kLo = std::max(kLo, majorA - (kBoardSize - 1));
+    kHi = std::min(kHi, majorA);
+  }
+  if (kLo > kHi) return;
+  const int64_t twoL = 2 * static_cast<int64_t>(std::max(length, 1));
+  const int64_t v = 2 * static_cast<int64_t>(dMinor) * kLo + length;
+  const int64_t offset = FloorDiv(v, twoL);
+  const int64_t rest = v - offset * twoL;
+  int64_t err = dMinor < 0 ? twoL - 1 - rest : rest;
+  const int64_t step = 2 * static_cast<int64_t>(std::abs(dMinor));
+  int32_t major = majorA + majorStep * kLo;
+  int32_t minor = minorA + static_cast<int32_t>(offset);
+  const bool xorMode = XorMode();
+  for (int32_t k = kLo;; ++k) {
+    const bool drawn = solid || ((pattern_[static_cast<size_t>((k / 16) % 16)] >> (15 - k % 16)) & 1) != 0;
+    if (drawn && minor >= 0 && minor < kBoardSize) {
+      const int32_t x = xMajor ? major : minor;
+      const int32_t row = xMajor ? minor : major;
+      uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
+      p = xorMode ? static_cast<uint8_t>(p ^ colour_) : colour_;
+      ++counters_.pixelsWritten;
+    }
+    if (k == kHi) break;
+    major += majorStep;
+    err += step;
+    if (err >= twoL) {
+      err -= twoL;
+      minor += minorStep;
+    }
+  }
+}
+
+// The solid line from (x1, r1), every pixel on the screen: the picture is walked
+// with a pointer, one stride along the major axis per pixel and one along the
+// minor axis whenever the error term wraps.
+template <bool kXor>
+void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t minorStride, int32_t length,
+                                  int32_t dMinor) {
+  const uint8_t colour = colour_;
+  uint8_t* p = &pixels_[static_cast<size_t>(r1) * kBoardSize + x1];
+  const int32_t twoL = 2 * length;
+  const int32_t step = 2 * std::abs(dMinor);
+  int32_t err = dMinor < 0 ? length - 1 : length;
+  for (int32_t k = 0;; ++k) {
+    *p = kXor ? static_cast<uint8_t>(*p ^ colour) : colour;
+    if (k == length) break;
+    err += step;
+    const bool wraps = err >= twoL;
+    err -= wraps ? twoL : 0;
+    p += majorStride + (wraps ? minorStride : 0);
+  }
+}
+
+void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
+  if (referenceDrawing_) {
+    FillRectangleReference(x1, r1, x2, r2);
+    return;
+  }
+  const int32_t xLo = std::max(std::min(x1, x2), 0);
+  const int32_t xHi = std::min(std::max(x1, x2), kBoardSize - 1);
+  const int32_t rLo = std::max(std::min(r1, r2), 0);
+  const int32_t rHi = std::min(std::max(r1, r2), kBoardSize - 1);
+  if (xLo > xHi || rLo > rHi) return;
+  const size_t width = static_cast<size_t>(xHi - xLo + 1);
+  const size_t rows = static_cast<size_t>(rHi - rLo + 1);
+  uint8_t* first = &pixels_[static_cast<size_t>(rLo) * kBoardSize + xLo];
+  const uint8_t colour = colour_;
+  if (XorMode()) {
+    for (size_t row = 0; row < rows; ++row) {
+      uint8_t* p = first + row * kBoardSize;
+      for (size_t x = 0; x < width; ++x) p[x] ^= colour;
+    }
+  } else if (width == kBoardSize) {
+    std::memset(first, colour, rows * kBoardSize);  // whole rows lie back to back
+  } else {
+    for (size_t row = 0; row < rows; ++row) FillRow(first + row * kBoardSize, width, colour);
+  }
+  counters_.pixelsWritten += static_cast<uint64_t>(width) * rows;
+}
+
+// ---- the reference drawers -------------------------------------------------
+
+// Each pixel of the line from the formula itself, one division per pixel.
+void Board::DrawLineReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   const int32_t dx = x2 - x1;
   const int32_t dr = r2 - r1;
   const bool xMajor = std::abs(dx) >= std::abs(dr);
@@ -122,19 +267,14 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   }
 }
 
-void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
+// Each pixel of the rectangle on its own.
+void Board::FillRectangleReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   const int32_t xLo = std::max(std::min(x1, x2), 0);
   const int32_t xHi = std::min(std::max(x1, x2), kBoardSize - 1);
   const int32_t rLo = std::max(std::min(r1, r2), 0);
   const int32_t rHi = std::min(std::max(r1, r2), kBoardSize - 1);
-  if (xLo > xHi || rLo > rHi) return;
-  // Already clipped: fill each row straight, without a per-pixel bounds test.
-  const bool xorMode = XorMode();
-  for (int32_t row = rLo; row <= rHi; ++row) {
-    uint8_t* p = &pixels_[static_cast<size_t>(row) * kBoardSize + xLo];
-    for (int32_t x = xLo; x <= xHi; ++x, ++p) *p = xorMode ? static_cast<uint8_t>(*p ^ colour_) : colour_;
-  }
-  counters_.pixelsWritten += static_cast<uint64_t>(xHi - xLo + 1) * static_cast<uint64_t>(rHi - rLo + 1);
+  for (int32_t row = rLo; row <= rHi; ++row)
+    for (int32_t x = xLo; x <= xHi; ++x) Plot(x, row, colour_);
 }
 
 Board::Block Board::MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
@@ -168,7 +308,7 @@ uint8_t Board::Status() {
   return status;
 }
 
-uint8_t Board::In(uint16_t port) {
+uint8_t Board::InOther(uint16_t port) {
   switch (port) {
     case kControlPort:
       return Status();
@@ -191,7 +331,7 @@ uint8_t Board::In(uint16_t port) {
   }
 }
 
-void Board::Out(uint16_t port, uint8_t value) {
+void Board::OutOther(uint16_t port, uint8_t value) {
   switch (port) {
     case kDataPortLow:
       lowLatch_ = value;
@@ -328,9 +468,8 @@ void Board::Execute() {
 
 void Board::Complete() {
   phase_ = Phase::Idle;
-  std::vector<uint16_t> done = std::move(command_);
-  command_.clear();
-  if (observer_) observer_(done);
+  if (observer_) observer_(command_);
+  command_.clear();  // keeps its capacity for the next command
 }
 
 void Board::DropCommand() {

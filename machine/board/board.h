@@ -53,22 +53,37 @@ struct BoardCounters {
   uint64_t readWordsAbandoned = 0;     // pending read words discarded by a new word or a reset
 };
 
-class Board : public PortIo {
+class Board final : public PortIo {
  public:
   Board();
 
-  // PortIo
-  uint8_t In(uint16_t port) override;
-  void Out(uint16_t port, uint8_t value) override;
+  // PortIo. The accesses of every word sent, a status poll that finds the
+  // board ready and the low byte, are made here; the rest in InOther and
+  // OutOther.
+  uint8_t In(uint16_t port) override {
+    if (port == kControlPort && !stalled_ && acceptWait_ == 0 && phase_ != Phase::BlockOut)
+      return kStatusAcceptsWord | kStatusNoWordWaiting;
+    return InOther(port);
+  }
+  void Out(uint16_t port, uint8_t value) override {
+    if (port == kDataPortLow) {
+      lowLatch_ = value;
+      return;
+    }
+    OutOther(port, value);
+  }
 
   // Picture access. Positions outside the picture read 0 and are not written.
   uint8_t PixelAtRow(int x, int row) const;
   uint8_t ScreenPixel(int x, int y) const;
   void SetPixelAtRow(int x, int row, uint8_t value);
   void SetScreenPixel(int x, int y, uint8_t value);
+  // The whole picture, row 0 first, 1024 bytes a row.
+  const std::vector<uint8_t>& Picture() const { return pixels_; }
   void Clear();
   // Power-on state: picture cleared, decoder idle, registers and counters reset,
-  // no busy pattern, not stalled. The command observer stays.
+  // no busy pattern, not stalled. The command observer and the choice of
+  // reference drawing stay.
   void PowerOn();
 
   // Drawing registers as the commands left them.
@@ -80,6 +95,9 @@ class Board : public PortIo {
   // Test hooks.
   void SetBusyPolls(uint32_t n);
   void SetStalled(bool stalled);
+  // Lines and rectangles drawn pixel by pixel with the plain formulas instead of
+  // the fast routines: the reference the fast ones are checked against.
+  void SetReferenceDrawing(bool on) { referenceDrawing_ = on; }
 
   // Observation.
   const BoardCounters& Counters() const { return counters_; }
@@ -105,6 +123,8 @@ class Board : public PortIo {
 
   enum class Phase { Idle, Operands, BlockIn, BlockOut };
 
+  uint8_t InOther(uint16_t port);
+  void OutOther(uint16_t port, uint8_t value);
   uint8_t Status();
   void ReceiveWord(uint16_t word);
   void StartCommand(uint16_t word);
@@ -116,7 +136,12 @@ class Board : public PortIo {
 
   void Plot(int32_t x, int32_t row, uint8_t value);
   void DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
+  template <bool kXor>
+  void DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t minorStride, int32_t length,
+                             int32_t dMinor);
   void FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
+  void DrawLineReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
+  void FillRectangleReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   static Block MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void ResetRegisters();
 
@@ -130,6 +155,7 @@ class Board : public PortIo {
   uint32_t acceptWait_ = 0;  // status polls left before the next word is accepted
   uint32_t offerWait_ = 0;   // status polls left before the waiting word shows
   bool stalled_ = false;
+  bool referenceDrawing_ = false;
 
   Phase phase_ = Phase::Idle;
   size_t operandsWanted_ = 0;  // words the command takes before it runs

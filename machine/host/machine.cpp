@@ -32,11 +32,11 @@ std::shared_ptr<const DosExecutable> ReadDosExecutableFile(const std::string& pa
   return std::make_shared<const DosExecutable>(std::move(*exe));
 }
 
-Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_) { Reset(); }
+Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_), route_(ports_, guard_, board_) { Reset(); }
 
 Machine::Machine(std::shared_ptr<const DosExecutable> image)
-    : dos_(memory_), guard_(board_), ports_(guard_), image_(std::move(image)) {
-  cpu_ = std::make_unique<X86Cpu>(memory_, ports_, dos_);
+    : dos_(memory_), guard_(board_), ports_(guard_), route_(ports_, guard_, board_), image_(std::move(image)) {
+  cpu_ = std::make_unique<X86Cpu>(memory_, route_, dos_);
   Reset();
 }
 
@@ -87,7 +87,7 @@ void Machine::LoadDriver() {
     driver_.reset();
     if (image_->map) cpu_->WatchStack(base + image_->map->stackBottom, base + image_->map->stackTop);
   } else {
-    driver_ = std::make_unique<Driver>(Platform{memory_, dos_, ports_});
+    driver_ = std::make_unique<Driver>(Platform{memory_, dos_, route_});
   }
 }
 

@@ -46,6 +46,31 @@ constexpr uint16_t kEntrySaveBytes = 44;
 // room for the hardware interrupts that run on it while the driver does.
 constexpr uint32_t kInterruptStackRoom = 1024;
 
+// The driver's ports (and the x86 CPU's). While the tap records or the guard
+// counts accesses against a budget, every access passes through them to the
+// board; otherwise it goes straight to the board, with the guard's stall check
+// made on the way, and costs one call instead of three.
+class MachinePorts final : public PortIo {
+ public:
+  MachinePorts(PortTap& tap, PortGuard& guard, Board& board) : tap_(tap), guard_(guard), board_(board) {}
+
+  uint8_t In(uint16_t port) override {
+    if (tap_.Recording() || guard_.HasBudget()) return tap_.In(port);
+    guard_.CheckIn(port);
+    return board_.In(port);
+  }
+  void Out(uint16_t port, uint8_t value) override {
+    if (tap_.Recording() || guard_.HasBudget()) return tap_.Out(port, value);
+    guard_.CheckOut(port);
+    board_.Out(port, value);
+  }
+
+ private:
+  PortTap& tap_;
+  PortGuard& guard_;
+  Board& board_;
+};
+
 struct FarCallResult {
   CallOutcome outcome = CallOutcome::Done;
   Registers regs;
@@ -123,6 +148,7 @@ class Machine {
   Board board_;
   PortGuard guard_;
   PortTap ports_;
+  MachinePorts route_;  // what the driver and the CPU reach the ports through
   uint16_t hostSegment_ = 0;
   uint16_t imageSegment_ = 0;
   std::unique_ptr<Driver> driver_;               // native back-end

@@ -1,11 +1,31 @@
 #include "host/script.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <span>
 
 namespace vidi {
 namespace {
+
+// Character classes, by table for the quick path.
+constexpr uint8_t kSpaceClass = 1, kDigitClass = 2, kLetterClass = 4, kCommentClass = 8, kControlClass = 16;
+
+constexpr std::array<uint8_t, 256> kClasses = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if (c == ' ' || c == '\t' || c == '\r') t[c] |= kSpaceClass;
+    if (c >= '0' && c <= '9') t[c] |= kDigitClass;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') t[c] |= kLetterClass;
+    if (c == '#') t[c] |= kCommentClass;
+    if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) t[c] |= kControlClass;
+  }
+  return t;
+}();
+
+bool Is(char c, uint8_t classes) { return (kClasses[static_cast<uint8_t>(c)] & classes) != 0; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -41,8 +61,11 @@ std::string Shown(char c) {
 // Script text quoted in a message, cut short so that huge tokens stay readable.
 std::string Quoted(std::string_view text) {
   constexpr size_t kShown = 40;
-  if (text.size() <= kShown) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kShown)) + "...'";
+  std::string quoted = "'";
+  quoted.append(text.substr(0, kShown));
+  if (text.size() > kShown) quoted += "...";
+  quoted += '\'';
+  return quoted;
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -116,22 +139,25 @@ enum class Tok { Number, Word, String, Raw, Pair };
 struct Token {
   Tok kind = Tok::Number;
   int column = 0;
-  std::string_view text;       // the token as written (words and numbers)
-  uint16_t x = 0, y = 0;       // Number: x; Pair: x and y
-  std::vector<uint8_t> bytes;  // String and Raw: the bytes written
+  std::string_view text;    // the token as written (words and numbers)
+  uint16_t x = 0, y = 0;    // Number: x; Pair: x and y
+  size_t bytesAt = 0;       // String and Raw: the bytes written, in the line's byte store
+  size_t bytesCount = 0;
 };
 
 // Splits the arguments of one line into tokens and builds the folded call text.
-// An error that loses track of where tokens begin ends the line's lexing.
+// An error that loses track of where tokens begin ends the line's lexing. The
+// tokens, their bytes and the text go to stores that the parser keeps from line
+// to line, so that a line allocates nothing once they have grown.
 class LineLexer {
  public:
-  LineLexer(std::string_view line, std::vector<ScriptError>& errors, int lineNumber)
-      : line_(line), errors_(errors), lineNumber_(lineNumber) {}
+  LineLexer(std::string_view line, std::vector<ScriptError>& errors, int lineNumber, std::vector<uint8_t>& bytes,
+            std::string* folded)
+      : line_(line), errors_(errors), lineNumber_(lineNumber), bytes_(bytes), folded_(folded) {}
 
   // Lexes from `pos` (just after the name) to the end of the line or a comment.
-  bool Run(size_t pos, std::string& folded, std::vector<Token>& tokens) {
+  bool Run(size_t pos, std::vector<Token>& tokens) {
     pos_ = pos;
-    folded_ = &folded;
     bool pendingSpace = false;
     bool needSpace = true;  // the name ends at a delimiter that must be a space
     while (pos_ < line_.size() && !Full()) {
@@ -147,7 +173,7 @@ class LineLexer {
         Error(pos_, "unexpected character " + Shown(c) + "; arguments are separated by spaces");
         return false;
       }
-      if (pendingSpace) folded += ' ';
+      if (pendingSpace) Fold(' ');
       pendingSpace = false;
       size_t start = pos_;
       Token token;
@@ -174,8 +200,8 @@ class LineLexer {
         return false;
       }
       if (!ok) return false;
-      if (token.kind != Tok::Pair) folded.append(line_.substr(start, pos_ - start));
-      tokens.push_back(std::move(token));
+      if (token.kind != Tok::Pair) Fold(line_.substr(start, pos_ - start));
+      tokens.push_back(token);
       needSpace = true;
     }
     return errorCount_ == 0;
@@ -185,6 +211,13 @@ class LineLexer {
   int Column(size_t pos) const { return static_cast<int>(pos) + 1; }
   // More errors on one line than a script may report: stop looking.
   bool Full() const { return errorCount_ > kMaxScriptErrors; }
+
+  void Fold(char c) {
+    if (folded_) *folded_ += c;
+  }
+  void Fold(std::string_view text) {
+    if (folded_) folded_->append(text);
+  }
 
   void Error(size_t pos, std::string message) {
     errors_.push_back({lineNumber_, Column(pos), std::move(message)});
@@ -207,9 +240,15 @@ class LineLexer {
     }
   }
 
+  void AddByte(Token& token, uint8_t b) {
+    bytes_.push_back(b);
+    ++token.bytesCount;
+  }
+
   // "text" with the escapes \" \\ \xNN.
   bool LexString(Token& token) {
     size_t open = pos_++;
+    token.bytesAt = bytes_.size();
     while (pos_ < line_.size()) {
       if (Full()) return false;
       char c = line_[pos_];
@@ -218,18 +257,18 @@ class LineLexer {
         return true;
       }
       if (c != '\\') {
-        token.bytes.push_back(static_cast<uint8_t>(c));
+        AddByte(token, static_cast<uint8_t>(c));
         ++pos_;
         continue;
       }
       if (pos_ + 1 >= line_.size()) break;
       char e = line_[pos_ + 1];
       if (e == '"' || e == '\\') {
-        token.bytes.push_back(static_cast<uint8_t>(e));
+        AddByte(token, static_cast<uint8_t>(e));
         pos_ += 2;
       } else if (e == 'x' && pos_ + 3 < line_.size() && HexValue(line_[pos_ + 2]) >= 0 &&
                  HexValue(line_[pos_ + 3]) >= 0) {
-        token.bytes.push_back(static_cast<uint8_t>(HexValue(line_[pos_ + 2]) * 16 + HexValue(line_[pos_ + 3])));
+        AddByte(token, static_cast<uint8_t>(HexValue(line_[pos_ + 2]) * 16 + HexValue(line_[pos_ + 3])));
         pos_ += 4;
       } else if (e == 'x') {
         Error(pos_, "bad escape: \\x needs two hex digits");
@@ -247,6 +286,7 @@ class LineLexer {
   bool LexRaw(Token& token) {
     size_t open = pos_;
     pos_ += 2;
+    token.bytesAt = bytes_.size();
     size_t half = std::string::npos;  // position of a first digit awaiting its second
     auto unpaired = [&] {
       if (half != std::string::npos) Error(half, "bad hex in x\"...\": unpaired digit");
@@ -266,7 +306,7 @@ class LineLexer {
         Error(pos_, "bad hex in x\"...\": " + Shown(c));
         half = std::string::npos;
       } else if (half != std::string::npos) {
-        token.bytes.push_back(static_cast<uint8_t>(HexValue(line_[half]) * 16 + HexValue(c)));
+        AddByte(token, static_cast<uint8_t>(HexValue(line_[half]) * 16 + HexValue(c)));
         half = std::string::npos;
       } else {
         half = pos_;
@@ -280,12 +320,11 @@ class LineLexer {
   // (x,y) with spaces allowed inside; whitespace runs fold to one space.
   bool LexPair(Token& token) {
     size_t open = pos_++;
-    std::string& folded = *folded_;
-    folded += '(';
+    Fold('(');
     auto skipSpace = [&] {
       if (pos_ < line_.size() && IsSpace(line_[pos_])) {
         while (pos_ < line_.size() && IsSpace(line_[pos_])) ++pos_;
-        folded += ' ';
+        Fold(' ');
       }
     };
     auto malformed = [&](std::string_view what) {
@@ -301,17 +340,17 @@ class LineLexer {
       size_t start = pos_;
       std::string_view text = Bare();
       LexNumber(text, start, word);
-      folded.append(text);
+      Fold(text);
       skipSpace();
       return true;
     };
     if (!number(token.x)) return malformed("a number");
     if (pos_ >= line_.size() || line_[pos_] != ',') return malformed("','");
-    folded += ',';
+    Fold(',');
     ++pos_;
     if (!number(token.y)) return malformed("a number");
     if (pos_ >= line_.size() || line_[pos_] != ')') return malformed("')'");
-    folded += ')';
+    Fold(')');
     ++pos_;
     return true;
   }
@@ -319,8 +358,9 @@ class LineLexer {
   std::string_view line_;
   std::vector<ScriptError>& errors_;
   int lineNumber_;
+  std::vector<uint8_t>& bytes_;
+  std::string* folded_;
   size_t pos_ = 0;
-  std::string* folded_ = nullptr;
   size_t errorCount_ = 0;
 };
 
@@ -351,7 +391,19 @@ std::string_view Wanted(Arg kind) {
   }
 }
 
-std::string ArgNames(const std::vector<ArgSpec>& specs) {
+// The argument specs of a call, all of them or those the script writes.
+struct Specs {
+  std::array<ArgSpec, kMaxArgs> items{};
+  size_t count = 0;
+  void push_back(const ArgSpec& spec) { items[count++] = spec; }
+  const ArgSpec* begin() const { return items.data(); }
+  const ArgSpec* end() const { return items.data() + count; }
+  bool empty() const { return count == 0; }
+  size_t size() const { return count; }
+  const ArgSpec& back() const { return items[count - 1]; }
+};
+
+std::string ArgNames(const Specs& specs) {
   std::string names;
   for (const ArgSpec& spec : specs) {
     if (!names.empty()) names += ' ';
@@ -360,52 +412,289 @@ std::string ArgNames(const std::vector<ArgSpec>& specs) {
   return names;
 }
 
-class Parser {
+// The operation names and DriverEntry, found through a hash table built once
+// from the operation table.
+constexpr uint8_t kDriverEntryIndex = 0xFF;
+
+class NameIndex {
  public:
-  Script Run(std::string_view source) {
-    if (source.size() > kMaxScriptBytes) {
-      script_.errors.push_back({1, 1, "script is too large (" + std::to_string(source.size()) +
-                                          " bytes; at most " + std::to_string(kMaxScriptBytes) + ")"});
-      return std::move(script_);
+  static constexpr int kNotFound = -1;
+
+  NameIndex() {
+    const std::span<const Operation> ops = Operations();
+    for (size_t i = 0; i < ops.size(); ++i) Insert(ops[i].name, static_cast<int>(i));
+    Insert(kDriverEntryName, kDriverEntryIndex);
+  }
+
+  // The operation's index in the table, kDriverEntryIndex, or kNotFound.
+  int Find(std::string_view name) const {
+    for (size_t at = Hash(name);; at = (at + 1) % kSlots) {
+      const Slot& slot = slots_[at];
+      if (slot.index == kNotFound) return kNotFound;
+      if (slot.name == name) return slot.index;
     }
-    int lineNumber = 0;
-    size_t start = 0;
-    while (start < source.size() && !stopped_) {
-      size_t end = source.find('\n', start);
-      if (end == std::string_view::npos) end = source.size();
-      std::string_view line = source.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      ParseLine(line, ++lineNumber);
-      start = end + 1;
-    }
-    if (!script_.errors.empty()) script_.calls.clear();  // a script with errors runs no call
-    return std::move(script_);
   }
 
  private:
-  void ParseLine(std::string_view line, int lineNumber) {
-    std::vector<ScriptError> errors;
-    ParseLineInto(line, lineNumber, errors);
-    std::stable_sort(errors.begin(), errors.end(),
-                     [](const ScriptError& a, const ScriptError& b) { return a.column < b.column; });
-    for (ScriptError& error : errors) {
-      if (script_.errors.size() == kMaxScriptErrors) {
-        script_.errors.push_back({lineNumber, 1, "too many errors; giving up"});
-        stopped_ = true;
-        return;
-      }
-      script_.errors.push_back(std::move(error));
-    }
+  static constexpr size_t kSlots = 256;  // a power of two, well above the 53 names
+  struct Slot {
+    std::string_view name;
+    int index = kNotFound;
+  };
+
+  // From the length and three letters, which tell the table's names apart
+  // well enough; a name of any length costs the same.
+  static size_t Hash(std::string_view name) {
+    if (name.empty()) return 0;
+    const auto c = [&](size_t i) { return static_cast<size_t>(static_cast<uint8_t>(name[i])); };
+    return (name.size() * 37 + c(0) * 11 + c(name.size() / 2) * 5 + c(name.size() - 1)) % kSlots;
   }
 
-  void ParseLineInto(std::string_view line, int lineNumber, std::vector<ScriptError>& errors) {
-    auto error = [&](size_t pos, std::string message) {
-      errors.push_back({lineNumber, static_cast<int>(pos) + 1, std::move(message)});
-    };
+  void Insert(std::string_view name, int index) {
+    size_t at = Hash(name);
+    while (slots_[at].index != kNotFound) at = (at + 1) % kSlots;
+    slots_[at] = {name, index};
+  }
+
+  std::array<Slot, kSlots> slots_{};
+};
+
+const NameIndex& Names() {
+  static const NameIndex index;
+  return index;
+}
+
+// Every operation's arguments in table order, counted once: by the table's
+// index, and kDriverEntryIndex for the handshake's magic.
+struct ArgList {
+  std::array<Arg, kMaxArgs> kinds{};
+  int count = 0;
+  bool numbersOnly = true;  // no data to read: every written argument is a number
+};
+
+const ArgList& ArgsOf(int index) {
+  static const std::array<ArgList, 256> lists = [] {
+    std::array<ArgList, 256> all{};
+    const std::span<const Operation> ops = Operations();
+    for (size_t i = 0; i < ops.size(); ++i) {
+      ArgList& list = all[i];
+      list.count = ops[i].ArgCount();
+      for (int a = 0; a < list.count; ++a) {
+        list.kinds[a] = ops[i].args[a].kind;
+        if (IsPointer(list.kinds[a]) && !IsOutput(list.kinds[a])) list.numbersOnly = false;
+      }
+    }
+    all[kDriverEntryIndex].kinds[0] = Arg::Unsigned;
+    all[kDriverEntryIndex].count = 1;
+    return all;
+  }();
+  return lists[static_cast<size_t>(index)];
+}
+
+// The compact form of a call: the line (4 bytes), the operation's index in the
+// table or kDriverEntryIndex (1), the text's length (4) and the text, then per
+// argument in table order: a number as its word (2), read-pointer data as its
+// length (2) and its bytes, an output as nothing.
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Store32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+ScriptCall DecodeCall(const uint8_t* record) {
+  ScriptCall call;
+  call.line = static_cast<int>(Get32(record));
+  const uint8_t index = record[4];
+  const uint32_t textBytes = Get32(record + 5);
+  call.text = std::string_view(reinterpret_cast<const char*>(record + 9), textBytes);
+  const uint8_t* p = record + 9 + textBytes;
+  if (index != kDriverEntryIndex) call.op = &Operations()[index];
+  const ArgList& list = ArgsOf(index);
+  for (int i = 0; i < list.count; ++i) {
+    const Arg kind = list.kinds[i];
+    if (!IsPointer(kind)) {
+      call.args.push_back(ScriptArg{kind, Get16(p), {}});
+      p += 2;
+    } else if (!IsOutput(kind)) {
+      const uint16_t bytes = Get16(p);
+      call.args.push_back(ScriptArg{kind, 0, std::span<const uint8_t>(p + 2, bytes)});
+      p += 2 + bytes;
+    } else {
+      call.args.push_back(ScriptArg{kind, 0, {}});
+    }
+  }
+  return call;
+}
+
+// ---- the parser --------------------------------------------------------------
+
+class ScriptParser::Impl {
+ public:
+  explicit Impl(bool keepText) : keepText_(keepText) {}
+
+  void SetQuickPath(bool on) { quickPath_ = on; }
+
+  bool ParseLine(std::string_view line) {
+    record_.clear();
+    decoded_ = false;
+    if (stopped_) return false;
+    ++lineNumber_;
+    if (line.size() > kMaxLineBytes) {
+      Refuse(line.size());
+      return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (quickPath_ && QuickLine(line)) return true;
+    record_.clear();
+    lineErrors_.clear();
+    ParseLineInto(line);
+    if (lineErrors_.empty()) return !record_.empty();
+    record_.clear();
+    std::stable_sort(lineErrors_.begin(), lineErrors_.end(),
+                     [](const ScriptError& a, const ScriptError& b) { return a.column < b.column; });
+    for (ScriptError& error : lineErrors_) {
+      if (errors_.size() == kMaxScriptErrors) {
+        errors_.push_back({lineNumber_, 1, "too many errors; giving up"});
+        stopped_ = true;
+        break;
+      }
+      errors_.push_back(std::move(error));
+    }
+    return false;
+  }
+
+  void RefuseLongLine(size_t bytes) {
+    record_.clear();
+    decoded_ = false;
+    if (stopped_) return;
+    ++lineNumber_;
+    Refuse(bytes);
+  }
+
+  const ScriptCall& Call() {
+    if (!decoded_) {
+      call_ = record_.empty() ? ScriptCall{} : DecodeCall(record_.data());
+      decoded_ = true;
+    }
+    return call_;
+  }
+  std::span<const uint8_t> Record() const { return record_; }
+  int LinesSeen() const { return lineNumber_; }
+  const std::vector<ScriptError>& Errors() const { return errors_; }
+  bool GaveUp() const { return stopped_; }
+
+ private:
+  void Refuse(size_t bytes) {
+    const std::string message = "line is too long (" + std::to_string(bytes) + " bytes; at most " +
+                                std::to_string(kMaxLineBytes) + ")";
+    if (errors_.size() == kMaxScriptErrors) {
+      errors_.push_back({lineNumber_, 1, "too many errors; giving up"});
+      stopped_ = true;
+      return;
+    }
+    errors_.push_back({lineNumber_, 1, message});
+  }
+
+  void Error(size_t pos, std::string message) {
+    lineErrors_.push_back({lineNumber_, static_cast<int>(pos) + 1, std::move(message)});
+  }
+
+  // The usual line: a name whose arguments are all numbers, written as short
+  // decimal tokens between spaces, perhaps a comment after them. Such a line
+  // is parsed here in one sweep; any other line, and any line with an error,
+  // is left to the full parse, which makes the same call of every line taken
+  // here.
+  bool QuickLine(std::string_view line) {
+    constexpr size_t kQuickBytes = 256;
+    if (line.size() > kQuickBytes) return false;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && Is(*p, kSpaceClass)) ++p;
+    const char* const nameStart = p;
+    if (p == end || !Is(*p, kLetterClass)) return false;
+    while (p < end && Is(*p, kLetterClass | kDigitClass)) ++p;
+    if (p < end && !Is(*p, kSpaceClass | kCommentClass)) return false;
+    const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+    const int index = Names().Find(name);
+    if (index == NameIndex::kNotFound) return false;
+    const ArgList& list = ArgsOf(index);
+    if (!list.numbersOnly) return false;
+
+    // The record, as PutArg and the lines above it write it.
+    uint8_t record[9 + kQuickBytes + 2 * kMaxArgs];
+    Store32(record, static_cast<uint32_t>(lineNumber_));
+    record[4] = static_cast<uint8_t>(index);
+    uint8_t* const text = record + 9;
+    uint8_t* t = text;
+    if (keepText_) t = std::copy(name.begin(), name.end(), t);
+    uint16_t words[kMaxArgs];
+    int wordCount = 0;
+    for (int i = 0; i < list.count; ++i) {
+      if (IsOutput(list.kinds[i])) continue;
+      if (p == end || !Is(*p, kSpaceClass)) return false;
+      while (p < end && Is(*p, kSpaceClass)) ++p;
+      const char* const token = p;
+      const bool negative = p < end && *p == '-';
+      p += negative;
+      const char* const digits = p;
+      int32_t value = 0;
+      while (p < end && Is(*p, kDigitClass)) {
+        if (p - digits == 5) return false;  // six digits or more: left to the full parse
+        value = value * 10 + (*p++ - '0');
+      }
+      if (p == digits) return false;
+      if (p < end && !Is(*p, kSpaceClass | kCommentClass)) return false;
+      if (negative) value = -value;
+      if (value < -32768 || value > 65535) return false;
+      words[wordCount++] = static_cast<uint16_t>(value & 0xFFFF);
+      if (keepText_) {
+        *t++ = ' ';
+        t = std::copy(token, p, t);
+      }
+    }
+    while (p < end && Is(*p, kSpaceClass)) ++p;
+    if (p < end && *p != '#') return false;
+    for (; p < end; ++p)
+      if (Is(*p, kControlClass)) return false;  // in the comment
+
+    const auto textBytes = static_cast<uint32_t>(t - text);
+    Store32(record + 5, textBytes);
+    for (int i = 0; i < wordCount; ++i) {
+      *t++ = static_cast<uint8_t>(words[i]);
+      *t++ = static_cast<uint8_t>(words[i] >> 8);
+    }
+    record_.assign(record, t);
+
+    // The call's view, made here rather than read back from the record.
+    call_.line = lineNumber_;
+    call_.text = std::string_view(reinterpret_cast<const char*>(record_.data() + 9), textBytes);
+    call_.op = index == kDriverEntryIndex ? nullptr : &Operations()[static_cast<size_t>(index)];
+    call_.args.clear();
+    for (int i = 0, next = 0; i < list.count; ++i)
+      call_.args.push_back(ScriptArg{list.kinds[i], IsOutput(list.kinds[i]) ? uint16_t{0} : words[next++], {}});
+    decoded_ = true;
+    return true;
+  }
+
+  void ParseLineInto(std::string_view line) {
     for (size_t i = 0; i < line.size(); ++i) {
       if (IsControl(line[i])) {
-        error(i, "binary data (control byte " + HexByte(static_cast<unsigned char>(line[i])) +
-                     "); a script is text");
+        Error(i, "binary data (control byte " + HexByte(static_cast<unsigned char>(line[i])) + "); a script is text");
         return;
       }
     }
@@ -415,122 +704,239 @@ class Parser {
 
     size_t nameStart = pos;
     if (!IsLetter(line[pos])) {
-      error(pos, "expected an operation name, got " + Shown(line[pos]));
+      Error(pos, "expected an operation name, got " + Shown(line[pos]));
       return;
     }
     while (pos < line.size() && !IsDelimiter(line[pos])) ++pos;
     std::string_view name = line.substr(nameStart, pos - nameStart);
 
-    ScriptCall call;
-    call.line = lineNumber;
-    std::vector<ArgSpec> all;  // every argument, in table order
-    if (name == kDriverEntryName) {
+    const int index = Names().Find(name);
+    if (index == NameIndex::kNotFound) {
+      std::string message = "unknown operation " + Quoted(name);
+      if (auto near = Suggestion(name)) message += "; did you mean '" + std::string(*near) + "'?";
+      Error(nameStart, std::move(message));
+      return;
+    }
+    const Operation* op = index == kDriverEntryIndex ? nullptr : &Operations()[static_cast<size_t>(index)];
+    Specs all;  // every argument, in table order
+    if (op == nullptr) {
       all.push_back({Arg::Unsigned, "magic"});
     } else {
-      call.op = FindOperation(name);
-      if (call.op == nullptr) {
-        std::string message = "unknown operation " + Quoted(name);
-        if (auto near = Suggestion(name)) message += "; did you mean '" + std::string(*near) + "'?";
-        error(nameStart, std::move(message));
-        return;
-      }
-      for (int i = 0; i < call.op->ArgCount(); ++i) all.push_back(call.op->args[i]);
+      for (int i = 0; i < op->ArgCount(); ++i) all.push_back(op->args[i]);
     }
 
-    call.text = std::string(name);
-    std::vector<Token> tokens;
-    LineLexer lexer(line, errors, lineNumber);
-    if (!lexer.Run(pos, call.text, tokens)) return;
+    text_.clear();
+    if (keepText_) text_.append(name);
+    tokens_.clear();
+    bytes_.clear();
+    LineLexer lexer(line, lineErrors_, lineNumber_, bytes_, keepText_ ? &text_ : nullptr);
+    if (!lexer.Run(pos, tokens_)) return;
 
-    std::vector<ArgSpec> written, outputs;  // the arguments a script writes, and those it leaves out
+    Specs written, outputs;  // the arguments a script writes, and those it leaves out
     for (const ArgSpec& spec : all) (IsOutput(spec.kind) ? outputs : written).push_back(spec);
 
-    std::vector<Item> items;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      if (tokens[i].kind == Tok::Pair && !items.empty() && items.back().kind == Tok::Pair)
-        items.back().end = i + 1;
+    items_.clear();
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      if (tokens_[i].kind == Tok::Pair && !items_.empty() && items_.back().kind == Tok::Pair)
+        items_.back().end = i + 1;
       else
-        items.push_back({tokens[i].kind, i, i + 1});
+        items_.push_back({tokens_[i].kind, i, i + 1});
     }
     // A dot list written as pairs may have none; the list is then empty.
-    if (!written.empty() && written.back().kind == Arg::DotList && items.size() + 1 == written.size())
-      items.push_back({Tok::Pair, tokens.size(), tokens.size()});
+    if (!written.empty() && written.back().kind == Arg::DotList && items_.size() + 1 == written.size())
+      items_.push_back({Tok::Pair, tokens_.size(), tokens_.size()});
 
-    if (items.size() != written.size()) {
+    if (items_.size() != written.size()) {
       std::string message = std::string(name) + " takes ";
       if (written.empty()) message += "no arguments";
       else message += std::to_string(written.size()) + (written.size() == 1 ? " argument (" : " arguments (") +
                       ArgNames(written) + ")";
-      message += ", got " + std::to_string(items.size());
-      if (!outputs.empty() && items.size() == all.size())
+      message += ", got " + std::to_string(items_.size());
+      if (!outputs.empty() && items_.size() == all.size())
         message += "; leave out the output arguments (" + ArgNames(outputs) + ")";
-      size_t at = items.size() > written.size() ? tokens[items[written.size()].first].column - 1 : nameStart;
-      error(at, std::move(message));
+      size_t at = items_.size() > written.size() ? tokens_[items_[written.size()].first].column - 1 : nameStart;
+      Error(at, std::move(message));
       return;
     }
 
+    Put32(record_, static_cast<uint32_t>(lineNumber_));
+    record_.push_back(static_cast<uint8_t>(index));
+    Put32(record_, static_cast<uint32_t>(text_.size()));
+    record_.insert(record_.end(), text_.begin(), text_.end());
     size_t next = 0;
     size_t total = 0;
     for (const ArgSpec& spec : all) {
-      ScriptArg arg;
-      arg.kind = spec.kind;
-      if (!IsOutput(spec.kind)) {
-        const Item& item = items[next++];
-        size_t at = item.first < tokens.size() ? tokens[item.first].column - 1 : line.size();
-        if (std::optional<std::string> problem = FillArg(name, spec, item, tokens, arg)) {
-          error(at, std::move(*problem));
-          continue;
-        }
-        total += arg.data.size();
-        if (total > kMaxCallDataBytes && total - arg.data.size() <= kMaxCallDataBytes)
-          error(at, "data for " + std::string(name) + " is too large (" + std::to_string(total) +
-                        " bytes or more; at most " + std::to_string(kMaxCallDataBytes) + ")");
+      if (IsOutput(spec.kind)) continue;
+      const Item& item = items_[next++];
+      size_t at = item.first < tokens_.size() ? tokens_[item.first].column - 1 : line.size();
+      const size_t before = record_.size();
+      if (std::optional<std::string> problem = PutArg(name, spec, item)) {
+        Error(at, std::move(*problem));
+        continue;
       }
-      call.args.push_back(std::move(arg));
+      if (!IsPointer(spec.kind)) continue;
+      const size_t bytes = record_.size() - before - 2;
+      total += bytes;
+      if (total > kMaxCallDataBytes && total - bytes <= kMaxCallDataBytes)
+        Error(at, "data for " + std::string(name) + " is too large (" + std::to_string(total) +
+                      " bytes or more; at most " + std::to_string(kMaxCallDataBytes) + ")");
     }
-    if (errors.empty()) script_.calls.push_back(std::move(call));
   }
 
-  // Converts one written argument to its value, or says what is wrong with it.
-  static std::optional<std::string> FillArg(std::string_view name, const ArgSpec& spec, const Item& item,
-                                            const std::vector<Token>& tokens, ScriptArg& arg) {
+  // Writes one argument in its compact form, or says what is wrong with it.
+  std::optional<std::string> PutArg(std::string_view name, const ArgSpec& spec, const Item& item) {
     bool fits = IsPointer(spec.kind) ? item.kind == Tok::String || item.kind == Tok::Raw ||
                                            (item.kind == Tok::Pair && spec.kind == Arg::DotList)
                                      : item.kind == Tok::Number;
     if (!fits)
       return std::string(name) + " argument " + spec.name + " must be " + std::string(Wanted(spec.kind)) +
-             ", got " + Describe(tokens[item.first]);
+             ", got " + Describe(tokens_[item.first]);
     if (item.kind == Tok::Number) {
-      arg.word = tokens[item.first].x;
-    } else if (item.kind == Tok::Pair) {
+      Put16(record_, tokens_[item.first].x);
+      return std::nullopt;
+    }
+    const size_t lengthAt = record_.size();
+    Put16(record_, 0);
+    if (item.kind == Tok::Pair) {
       for (size_t i = item.first; i < item.end; ++i) {
-        for (uint16_t v : {tokens[i].x, tokens[i].y}) {
-          arg.data.push_back(static_cast<uint8_t>(v & 0xFF));
-          arg.data.push_back(static_cast<uint8_t>(v >> 8));
-        }
+        Put16(record_, tokens_[i].x);
+        Put16(record_, tokens_[i].y);
       }
     } else {
       // A quoted string gets the count byte or terminator its kind needs; raw bytes are exact.
-      const std::vector<uint8_t>& bytes = tokens[item.first].bytes;
-      bool quoted = item.kind == Tok::String;
+      const Token& token = tokens_[item.first];
+      const bool quoted = item.kind == Tok::String;
       if (quoted && spec.kind == Arg::CountedText) {
-        if (bytes.size() > 255)
-          return "counted string is too long (" + std::to_string(bytes.size()) + " characters; at most 255)";
-        arg.data.push_back(static_cast<uint8_t>(bytes.size()));
+        if (token.bytesCount > 255)
+          return "counted string is too long (" + std::to_string(token.bytesCount) + " characters; at most 255)";
+        record_.push_back(static_cast<uint8_t>(token.bytesCount));
       }
-      arg.data.insert(arg.data.end(), bytes.begin(), bytes.end());
-      if (quoted && spec.kind == Arg::Text) arg.data.push_back(0);
+      record_.insert(record_.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(token.bytesAt),
+                     bytes_.begin() + static_cast<std::ptrdiff_t>(token.bytesAt + token.bytesCount));
+      if (quoted && spec.kind == Arg::Text) record_.push_back(0);
     }
+    // Data past the limit makes an error, so its length need not fit: keep the low bits.
+    const size_t bytes = record_.size() - lengthAt - 2;
+    record_[lengthAt] = static_cast<uint8_t>(bytes);
+    record_[lengthAt + 1] = static_cast<uint8_t>(bytes >> 8);
     return std::nullopt;
   }
 
-  Script script_;
+  const bool keepText_;
+  bool quickPath_ = true;
+  int lineNumber_ = 0;
   bool stopped_ = false;
+  std::vector<ScriptError> errors_;
+  std::vector<ScriptError> lineErrors_;
+  // Kept from line to line for their capacity.
+  std::vector<Token> tokens_;
+  std::vector<Item> items_;
+  std::vector<uint8_t> bytes_;
+  std::string text_;
+  std::vector<uint8_t> record_;
+  ScriptCall call_;
+  bool decoded_ = false;
 };
 
-}  // namespace
+ScriptParser::ScriptParser(bool keepText) : impl_(std::make_unique<Impl>(keepText)) {}
+ScriptParser::~ScriptParser() = default;
+bool ScriptParser::ParseLine(std::string_view line) { return impl_->ParseLine(line); }
+void ScriptParser::RefuseLongLine(size_t bytes) { impl_->RefuseLongLine(bytes); }
+const ScriptCall& ScriptParser::Call() const { return impl_->Call(); }
+std::span<const uint8_t> ScriptParser::Record() const { return impl_->Record(); }
+int ScriptParser::LinesSeen() const { return impl_->LinesSeen(); }
+const std::vector<ScriptError>& ScriptParser::Errors() const { return impl_->Errors(); }
+bool ScriptParser::GaveUp() const { return impl_->GaveUp(); }
+void ScriptParser::SetQuickPath(bool on) { impl_->SetQuickPath(on); }
 
-Script ParseScript(std::string_view source) { return Parser().Run(source); }
+// ---- the call list -----------------------------------------------------------
+
+ScriptCall CallList::operator[](size_t i) const { return DecodeCall(starts_[i]); }
+
+void CallList::Append(std::span<const uint8_t> record) {
+  if (blocks_.empty() || blockUsed_ + record.size() > blockSize_) {
+    blockSize_ = std::max(kBlockBytes, record.size());
+    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(blockSize_));
+    blockUsed_ = 0;
+    heldBytes_ += blockSize_;
+  }
+  uint8_t* at = blocks_.back().get() + blockUsed_;
+  std::copy(record.begin(), record.end(), at);
+  blockUsed_ += record.size();
+  starts_.push_back(at);
+}
+
+void CallList::clear() {
+  blocks_.clear();
+  starts_.clear();
+  blockSize_ = blockUsed_ = heldBytes_ = 0;
+}
+
+size_t CallList::BytesHeld() const { return heldBytes_ + starts_.capacity() * sizeof(const uint8_t*); }
+
+Script ParseScript(std::string_view source, bool keepText) {
+  Script script;
+  ScriptParser parser(keepText);
+  ForEachLine(source, [&](std::string_view line) {
+    if (parser.ParseLine(line) && parser.Errors().empty()) script.calls.Append(parser.Record());
+    return !parser.GaveUp();
+  });
+  script.errors = parser.Errors();
+  if (!script.errors.empty()) script.calls.clear();  // a script with errors runs no call
+  return script;
+}
+
+// ---- reading lines -------------------------------------------------------------
+
+bool LineReader::Fill() {
+  if (eof_) return false;
+  if (begin_ == end_) begin_ = end_ = 0;
+  const size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  end_ += n;
+  if (n == 0) {
+    eof_ = true;
+    failed_ = std::ferror(file_) != 0;
+  }
+  return n != 0;
+}
+
+bool LineReader::Next(std::string_view* line, size_t* tooLong) {
+  *tooLong = 0;
+  long_.clear();
+  size_t length = 0;  // of the line so far, kept or not
+  for (;;) {
+    if (begin_ == end_ && !Fill()) {
+      if (length == 0) return false;  // the end; a last line without '\n' is still a line
+      break;
+    }
+    const char* start = buffer_.data() + begin_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    const size_t part = newline ? static_cast<size_t>(newline - start) : end_ - begin_;
+    if (newline && length == 0) {
+      // The usual case: the whole line lies in the buffer.
+      begin_ += part + 1;
+      if (part > kMaxLineBytes) {
+        *tooLong = part;
+        return true;
+      }
+      *line = std::string_view(start, part);
+      return true;
+    }
+    if (length + part <= kMaxLineBytes) long_.append(start, part);
+    length += part;
+    begin_ += part;
+    if (newline) {
+      ++begin_;
+      break;
+    }
+  }
+  if (length > kMaxLineBytes) {
+    *tooLong = length;
+    long_.clear();
+  }
+  *line = long_;
+  return true;
+}
 
 std::string FormatError(std::string_view file, const ScriptError& error) {
   return std::string(file) + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +

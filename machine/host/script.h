@@ -2,9 +2,18 @@
 // operation's name from the OperationTable followed by its arguments. Far
 // pointers to data an operation reads are written as that data; far pointers to
 // memory an operation writes are left out, the tool provides that memory.
+//
+// A parsed call is kept in a compact form, its words and bytes back to back:
+// a CallList holds any number of them in blocks that grow without copying, and
+// a ScriptCall is a view of one of them. ScriptParser parses one line at a time,
+// so that a script of any length can be checked and run as it is read.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,26 +23,88 @@
 namespace vidi {
 
 // Limits of what the parser accepts.
-constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
-constexpr size_t kMaxCallDataBytes = 32768;  // all pointer data of one call together
-constexpr size_t kMaxScriptErrors = 100;     // parsing stops after this many
+constexpr size_t kMaxLineBytes = 4 * 1024 * 1024;  // one line of a script, its end of line not counted
+constexpr size_t kMaxCallDataBytes = 32768;        // all pointer data of one call together
+constexpr size_t kMaxScriptErrors = 100;           // parsing stops after this many
 
 // The handshake line `DriverEntry MAGIC`; it is not an operation of the table.
 constexpr std::string_view kDriverEntryName = "DriverEntry";
 
 struct ScriptArg {
-  Arg kind = Arg::None;       // from the table (Arg::Unsigned for DriverEntry's magic)
-  uint16_t word = 0;          // for number kinds
-  std::vector<uint8_t> data;  // for read-pointer kinds: the bytes to place in host memory
-};                            // for output kinds: nothing (the tool provides the memory)
+  Arg kind = Arg::None;           // from the table (Arg::Unsigned for DriverEntry's magic)
+  uint16_t word = 0;              // for number kinds
+  std::span<const uint8_t> data;  // for read-pointer kinds: the bytes to place in host memory
+};                                // for output kinds: nothing (the tool provides the memory)
 
+// The arguments of one call, at most kMaxArgs.
+class ScriptArgs {
+ public:
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const ScriptArg& operator[](size_t i) const { return items_[i]; }
+  const ScriptArg* begin() const { return items_.data(); }
+  const ScriptArg* end() const { return items_.data() + count_; }
+  void push_back(const ScriptArg& arg) { items_[count_++] = arg; }
+  void clear() { count_ = 0; }
+
+ private:
+  std::array<ScriptArg, kMaxArgs> items_{};
+  size_t count_ = 0;
+};
+
+// One call; its text and data are views into the list or parser that holds it.
 struct ScriptCall {
   int line = 0;
-  std::string text;               // the call as written: comment removed, whitespace
+  std::string_view text;          // the call as written: comment removed, whitespace
                                   // runs outside strings folded to one space, trimmed
+                                  // (empty when the parser was told to keep no text)
   const Operation* op = nullptr;  // null for DriverEntry
-  std::vector<ScriptArg> args;    // one per table argument, in table order (outputs included)
+  ScriptArgs args;                // one per table argument, in table order (outputs included)
 };
+
+// Calls in their compact form. Views taken from a list stay valid while it
+// lives, also when the list grows or is moved.
+class CallList {
+ public:
+  class Iterator {
+   public:
+    Iterator(const CallList* list, size_t index) : list_(list), index_(index) {}
+    ScriptCall operator*() const { return (*list_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+   private:
+    const CallList* list_;
+    size_t index_;
+  };
+
+  size_t size() const { return starts_.size(); }
+  bool empty() const { return starts_.empty(); }
+  ScriptCall operator[](size_t i) const;
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, starts_.size()); }
+  void clear();
+
+  // Adds a call in the compact form ScriptParser::Record gives.
+  void Append(std::span<const uint8_t> record);
+  // Bytes held, for the calls and their index.
+  size_t BytesHeld() const;
+
+ private:
+  static constexpr size_t kBlockBytes = 1 << 20;
+
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  size_t blockSize_ = 0;  // of the last block
+  size_t blockUsed_ = 0;
+  size_t heldBytes_ = 0;
+  std::vector<const uint8_t*> starts_;
+};
+
+// Reads a call back from its compact form.
+ScriptCall DecodeCall(const uint8_t* record);
 
 struct ScriptError {
   int line = 0;    // 1-based
@@ -41,12 +112,86 @@ struct ScriptError {
   std::string message;
 };
 
+// Parses a script line by line. Every error is kept (in line order, at most
+// kMaxScriptErrors + 1, the last saying that parsing gave up); a line with an
+// error gives no call.
+class ScriptParser {
+ public:
+  // Without `keepText` the calls carry no text, which only a transcript needs.
+  explicit ScriptParser(bool keepText = true);
+  ~ScriptParser();
+  ScriptParser(const ScriptParser&) = delete;
+  ScriptParser& operator=(const ScriptParser&) = delete;
+
+  // Parses the next line, given without its '\n' (a '\r' before it is
+  // dropped). Returns true when the line holds a call free of errors; Call()
+  // and Record() show it until the next line. A line longer than
+  // kMaxLineBytes is refused.
+  bool ParseLine(std::string_view line);
+  // Refuses the next line, too long to be handed over whole, of `bytes` bytes.
+  void RefuseLongLine(size_t bytes);
+
+  const ScriptCall& Call() const;
+  std::span<const uint8_t> Record() const;
+
+  int LinesSeen() const;
+  const std::vector<ScriptError>& Errors() const;
+  // Too many errors: the rest of the script is not looked at.
+  bool GaveUp() const;
+
+  // Plain lines (a name and numbers) take a quicker path that gives the same
+  // calls; for tests, every line can be sent through the full parse instead.
+  void SetQuickPath(bool on);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 struct Script {
-  std::vector<ScriptCall> calls;    // empty whenever there are errors
+  CallList calls;                   // empty whenever there are errors
   std::vector<ScriptError> errors;  // in line order, at most kMaxScriptErrors + 1
 };
 
-Script ParseScript(std::string_view source);
+// The whole script at once, its calls in the compact form.
+Script ParseScript(std::string_view source, bool keepText = true);
+
+// Calls `line` with each line of `source`, without its '\n'; stops early when
+// it returns false.
+template <typename F>
+void ForEachLine(std::string_view source, F&& line) {
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    if (!line(source.substr(start, end - start))) return;
+    start = end + 1;
+  }
+}
+
+// Reads a script's lines from a file or a pipe in large blocks, holding one
+// block and at most one line in memory however long the script is.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* file) : file_(file), buffer_(kBlockBytes) {}
+
+  // The next line, without its '\n', valid until the next call; or, for a line
+  // longer than kMaxLineBytes, nothing but its length in `tooLong` (its bytes
+  // are read and dropped). False at the end of the input or when reading fails.
+  bool Next(std::string_view* line, size_t* tooLong);
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kBlockBytes = 1 << 20;
+  bool Fill();
+
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0, end_ = 0;  // unread bytes of the buffer
+  std::string long_;            // a line that runs past the end of the buffer
+  bool eof_ = false;
+  bool failed_ = false;
+};
 
 // "FILE:LINE:COLUMN: message"
 std::string FormatError(std::string_view file, const ScriptError& error);

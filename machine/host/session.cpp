@@ -1,6 +1,7 @@
 #include "host/session.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "driver/operation_table.h"
@@ -31,8 +32,8 @@ int OutputSize(Arg kind) {
 }
 
 struct Output {
-  const char* name;
-  Arg kind;
+  const char* name = "";
+  Arg kind = Arg::None;
   FarPtr at;
 };
 
@@ -52,24 +53,27 @@ std::string FormatOutput(const HostMemory& m, const Output& out) {
 
 std::string FormatFar(FarPtr p) { return Hex4(p.segment) + ":" + Hex4(p.offset); }
 
-Session::Session(Machine& machine, bool portTrace) : machine_(machine), portTrace_(portTrace) {
-  machine_.board().SetCommandObserver([this](const std::vector<uint16_t>& words) {
-    if (portTrace_) return;
-    std::string line;
-    for (uint16_t w : words) {
-      if (!line.empty()) line += ' ';
-      line += std::to_string(w);
-    }
-    commands_.push_back(std::move(line));
-  });
-  machine_.ports().SetRecording(portTrace_);
+Session::Session(Machine& machine, Transcript transcript) : machine_(machine), transcript_(transcript) {
+  if (transcript_ == Transcript::Commands) {
+    machine_.board().SetCommandObserver([this](const std::vector<uint16_t>& words) {
+      std::string line;
+      for (uint16_t w : words) {
+        if (!line.empty()) line += ' ';
+        line += std::to_string(w);
+      }
+      commands_.push_back(std::move(line));
+    });
+  } else {
+    machine_.board().SetCommandObserver(nullptr);
+  }
+  machine_.ports().SetRecording(transcript_ == Transcript::Ports);
 }
 
 Session::~Session() { machine_.board().SetCommandObserver(nullptr); }
 
 std::vector<std::string> Session::TakeEventLines() {
   std::vector<std::string> lines;
-  if (portTrace_) {
+  if (transcript_ == Transcript::Ports) {
     for (const PortTap::Access& a : machine_.ports().Accesses()) lines.push_back(PortTap::Format(a));
     machine_.ports().Clear();
   } else {
@@ -88,12 +92,16 @@ std::vector<std::string> Session::TakeEventLines() {
   return lines;
 }
 
-CallReport Session::Finish(const std::string& text, const FarCallResult& result, int expectedBytes,
+CallReport Session::Finish(std::string_view text, const FarCallResult& result, int expectedBytes,
                            std::string resultLine) {
   CallReport report;
-  report.lines.push_back("> " + text);
-  for (std::string& line : TakeEventLines()) report.lines.push_back(std::move(line));
-  if (!resultLine.empty()) report.lines.push_back(std::move(resultLine));
+  if (transcript_ == Transcript::None) {
+    machine_.dos().TakeConsoleOutput();  // not shown; not kept either
+  } else {
+    report.lines.push_back("> " + std::string(text));
+    for (std::string& line : TakeEventLines()) report.lines.push_back(std::move(line));
+    if (!resultLine.empty()) report.lines.push_back(std::move(resultLine));
+  }
 
   if (!result.gaveUp.empty()) {
     report.fault = result.gaveUp;
@@ -110,7 +118,7 @@ CallReport Session::Finish(const std::string& text, const FarCallResult& result,
   return report;
 }
 
-CallReport Session::Handshake(uint16_t magic, const std::string& text) {
+CallReport Session::Handshake(uint16_t magic, std::string_view text) {
   std::vector<uint32_t> writes;
   FarCallResult r = machine_.Handshake(magic, &writes);
   const HostMemory& m = machine_.memory();
@@ -132,12 +140,14 @@ CallReport Session::Run(const ScriptCall& call) {
   const uint16_t seg = machine_.hostSegment();
   uint16_t data = kHostDataOffset;
   uint16_t out = kHostOutputOffset;
-  std::vector<uint16_t> words;
-  std::vector<Output> outputs;
+  std::array<uint16_t, 2 * kMaxArgs> words;
+  size_t wordCount = 0;
+  std::array<Output, kMaxArgs> outputs;
+  size_t outputCount = 0;
   for (size_t i = 0; i < call.args.size(); ++i) {
     const ScriptArg& a = call.args[i];
     if (!IsPointer(a.kind)) {
-      words.push_back(a.word);
+      words[wordCount++] = a.word;
       continue;
     }
     FarPtr at;
@@ -146,31 +156,37 @@ CallReport Session::Run(const ScriptCall& call) {
       int size = OutputSize(a.kind);
       for (int k = 0; k < size; ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), 0);
       out = static_cast<uint16_t>(out + 8);
-      outputs.push_back({call.op->args[i].name, a.kind, at});
+      outputs[outputCount++] = {call.op->args[i].name, a.kind, at};
     } else {
       at = FarPtr{seg, data};
       for (size_t k = 0; k < a.data.size(); ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), a.data[k]);
       data = static_cast<uint16_t>(data + ((a.data.size() + 1) & ~size_t{1}));
     }
-    words.push_back(at.segment);
-    words.push_back(at.offset);
+    words[wordCount++] = at.segment;
+    words[wordCount++] = at.offset;
   }
 
-  std::vector<uint32_t> writes;
-  FarCallResult r = machine_.FarCall(machine_.OperationAddress(call.op->slot), words, &writes);
+  // Only a result line needs to know what the call wrote.
+  const bool transcript = transcript_ != Transcript::None;
+  writes_.clear();
+  FarCallResult r = machine_.FarCall(machine_.OperationAddress(call.op->slot),
+                                     std::span<const uint16_t>(words.data(), wordCount),
+                                     transcript ? &writes_ : nullptr);
 
   std::string line;
-  switch (call.op->result) {
-    case Result::None: break;
-    case Result::Word: line = " result=" + std::to_string(r.regs.ax); break;
-    case Result::Byte: line = " result=" + std::to_string(r.regs.ax & 0xFF); break;
-    case Result::Far: line = " result=" + FormatFar(FarPtr{r.regs.dx, r.regs.ax}); break;
+  if (transcript) {
+    switch (call.op->result) {
+      case Result::None: break;
+      case Result::Word: line = " result=" + std::to_string(r.regs.ax); break;
+      case Result::Byte: line = " result=" + std::to_string(r.regs.ax & 0xFF); break;
+      case Result::Far: line = " result=" + FormatFar(FarPtr{r.regs.dx, r.regs.ax}); break;
+    }
+    for (size_t i = 0; i < outputCount; ++i)
+      if (WasWritten(writes_, outputs[i].at, OutputSize(outputs[i].kind))) line += FormatOutput(m, outputs[i]);
+    if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) line = "= " + std::string(call.op->name) + line;
+    else line.clear();
   }
-  for (const Output& o : outputs)
-    if (WasWritten(writes, o.at, OutputSize(o.kind))) line += FormatOutput(m, o);
-  if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) line = "= " + std::string(call.op->name) + line;
-  else line.clear();
-  return Finish(call.text, r, call.op->bytes, line);
+  return Finish(call.text, r, call.op->bytes, std::move(line));
 }
 
 }  // namespace vidi

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/machine.h"
@@ -15,23 +16,29 @@ struct CallReport {
   std::string fault;               // the call broke the calling form or the protocol
 };
 
+// What the transcript shows of a call besides the call and its results: the
+// controller commands it caused, or every port access. Without a transcript no
+// line is made at all (what `vidi render` needs): the calls run and their
+// faults are reported, nothing else.
+enum class Transcript { Commands, Ports, None };
+
 class Session {
  public:
-  // With `portTrace` the transcript shows every port access instead of commands.
-  Session(Machine& machine, bool portTrace = false);
+  explicit Session(Machine& machine, Transcript transcript = Transcript::Commands);
   ~Session();
 
   CallReport Run(const ScriptCall& call);
-  CallReport Handshake(uint16_t magic, const std::string& text);
+  CallReport Handshake(uint16_t magic, std::string_view text);
 
  private:
-  CallReport Finish(const std::string& text, const FarCallResult& result, int expectedBytes,
+  CallReport Finish(std::string_view text, const FarCallResult& result, int expectedBytes,
                     std::string resultLine);
   std::vector<std::string> TakeEventLines();
 
   Machine& machine_;
-  bool portTrace_;
+  Transcript transcript_;
   std::vector<std::string> commands_;
+  std::vector<uint32_t> writes_;  // what the call wrote, for its result line
 };
 
 // Formats a far pointer as SSSS:OOOO in upper-case hex.

@@ -24,11 +24,10 @@ using Spans = std::map<int, std::pair<int, int>>;  // logical y -> (xmin, xmax)
 using Points = std::vector<std::pair<int, int>>;
 using Commands = std::vector<std::string>;
 
-std::string Row(int y) { return std::to_string(static_cast<uint16_t>(1023 - y)); }
-std::string Ln(int x1, int x2, int y) {
-  return "4 " + std::to_string(x1) + " " + Row(y) + " " + std::to_string(x2) + " " + Row(y);
-}
-std::string Pt(int x, int y) { return "3 " + std::to_string(x) + " " + Row(y); }
+using test::Pt;
+
+// The horizontal line a span row is drawn as.
+std::string Span(int x1, int x2, int y) { return test::Ln(x1, y, x2, y); }
 
 // The extent per row of a set of points, each moved by (dx, dy).
 Spans SpansOf(const Points& points, int dx = 0, int dy = 0) {
@@ -149,7 +148,7 @@ TEST_F(SpanFill, NothingOutsideTheBlockIsWrittenOrDrawn) {
       // Rows from -20000 on; the 8193rd row, y = -11808, is not kept.
       {"more than 8192 rows", "SetClipWindow 0 -20000 1023 20000\nSetOrigin 0 -30000\n",
        {{5, -11809}, {7, -11808}, {9, 11023}},
-       {Ln(5, 5, -21809), Pt(5, -21809)}},
+       {Span(5, 5, -21809), Pt(5, -21809)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,10 +180,10 @@ TEST_F(SpanFill, RowsKeepTheirExtentAndEmptyRowsAreSkipped) {
     Commands direct;
     Commands clipped;
   } cases[] = {
-      {"one point", {50}, {50, 50}, {Ln(70, 70, 45)}, {Pt(70, 45)}},
-      {"points in any order", {60, 40, 55}, {40, 60}, {Ln(60, 80, 45)}, {Ln(60, 80, 45)}},
-      {"across xMin", {0, 20, 10}, {0, 20}, {Ln(30, 40, 45)}, {Ln(30, 40, 45)}},
-      {"across xMax", {190, 250}, {190, 250}, {Ln(210, 220, 45)}, {Ln(210, 220, 45)}},
+      {"one point", {50}, {50, 50}, {Span(70, 70, 45)}, {Pt(70, 45)}},
+      {"points in any order", {60, 40, 55}, {40, 60}, {Span(60, 80, 45)}, {Span(60, 80, 45)}},
+      {"across xMin", {0, 20, 10}, {0, 20}, {Span(30, 40, 45)}, {Span(30, 40, 45)}},
+      {"across xMax", {190, 250}, {190, 250}, {Span(210, 220, 45)}, {Span(210, 220, 45)}},
       {"xMax + 1 sets both", {201}, {201, 201}, {}, {}},
       {"far right keeps the xmin marker", {250, 260}, {202, 260}, {}, {}},
       {"xMin - 1 sets both", {9}, {9, 9}, {}, {}},
@@ -220,8 +219,8 @@ TEST_F(SpanFill, DirectPassClampsToTheScreen) {
     int originX;
     Commands expected;
   } cases[] = {
-      {0, {Ln(0, 50, 3)}},       {1000, {Ln(1000, 1023, 3)}}, {1023, {Ln(1023, 1023, 3)}},
-      {1024, {}},                {-30, {Ln(0, 20, 3)}},       {-50, {Ln(0, 0, 3)}},
+      {0, {Span(0, 50, 3)}},       {1000, {Span(1000, 1023, 3)}}, {1023, {Span(1023, 1023, 3)}},
+      {1024, {}},                {-30, {Span(0, 20, 3)}},       {-50, {Span(0, 0, 3)}},
       {-51, {}},
   };
   for (const Case& c : cases) {
@@ -241,9 +240,9 @@ TEST_F(SpanFill, ClippedPassZoomsTheDirectPassDoesNot) {
   WalkEdgeStepped(d(), 4, 10, 9, 10);
   WalkEdgeStepped(d(), 4, 11, 4, 11);
   EmitSpansDirect(d());
-  EXPECT_THAT(Take(), ElementsAreArray({Ln(4, 9, 10), Ln(4, 4, 11)}));
+  EXPECT_THAT(Take(), ElementsAreArray({Span(4, 9, 10), Span(4, 4, 11)}));
   EmitSpansClipped(d());
-  EXPECT_THAT(Take(), ElementsAreArray({Ln(2, 4, 5), Pt(2, 5)}));
+  EXPECT_THAT(Take(), ElementsAreArray({Span(2, 4, 5), Pt(2, 5)}));
   EXPECT_EQ(pen(), std::make_pair(4, 11));
 }
 

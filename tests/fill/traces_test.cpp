@@ -52,27 +52,7 @@ const Lines kGeneralSpans = SpanRows({{98, 101, 102},
                                       {105, 106, 110},
                                       {106, 108, 109}});
 
-struct Case {
-  const char* name;
-  std::string setup;   // run after the display is open and the attributes are sent
-  std::string script;  // the calls whose commands are compared
-  Lines expected;
-  std::pair<int, int> pen;
-};
-
-// Opens the full screen on a fresh machine, sends the attributes once with a
-// point at (0, 0), runs the setup, then the script whose commands and final pen
-// are checked.
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::Emulation e;
-    e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\n" + c.setup);
-    EXPECT_THAT(e.Commands(c.script), ElementsAreArray(c.expected));
-    const std::pair<int, int> pen{e.state().pen.x, e.state().pen.y};
-    EXPECT_EQ(pen, c.pen);
-  }
-}
+using test::RunCases;
 
 TEST(Traces, AxisParallelTracesAreBoxesOrFourLines) {
   // Line sends vertical lines top to bottom and horizontal ones left to right.

@@ -14,73 +14,47 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-// Screen coordinates to command lines (row = 1023 - y).
-std::string Pt(int x, int y) { return "3 " + std::to_string(x) + " " + std::to_string(1023 - y); }
-std::string Ln(int x1, int y1, int x2, int y2) {
-  return "4 " + std::to_string(x1) + " " + std::to_string(1023 - y1) + " " + std::to_string(x2) +
-         " " + std::to_string(1023 - y2);
-}
+using test::Drawn;
+using test::Ln;
+using test::Pt;
+using test::RunCases;
 
-struct Drawn {
-  std::vector<std::string> commands;
-  std::pair<int, int> pen;
-};
+// After the full screen is opened and the attributes are sent: the given zoom
+// and the pen at (100, 100), the start of every case.
+std::string ZoomAndPen(int zoom) { return "SetZoom " + std::to_string(zoom) + "\nMoveTo 100 100\n"; }
 
-// Full screen, origin (0, 0), the given zoom and the pen at (100, 100), with the
-// attributes already sent; returns what the script sends and the pen after it.
-Drawn Draw(int zoom, const std::string& script) {
-  test::Emulation e;
-  e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\nSetZoom " + std::to_string(zoom) +
-        "\nMoveTo 100 100\n");
-  Drawn d;
-  d.commands = e.Commands(script);
-  d.pen = {e.state().pen.x, e.state().pen.y};
-  return d;
-}
+std::string Zoomed(int zoom) { return test::kAttributesSent + ZoomAndPen(zoom); }
 
-struct Case {
-  const char* name;
-  const char* script;
-  std::vector<std::string> expected;
-  std::pair<int, int> pen;
-};
-
-void RunCases(int zoom, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Drawn d = Draw(zoom, c.script);
-    EXPECT_THAT(d.commands, ElementsAreArray(c.expected));
-    EXPECT_EQ(d.pen, c.pen);
-  }
-}
+// What the script sends from that start, and the pen after it.
+Drawn Draw(int zoom, const std::string& script) { return test::Draw(ZoomAndPen(zoom), script); }
 
 TEST(BusLines, ZoomOneShiftsTheSideLinesByOneUnit) {
-  RunCases(1, {
-      {"vertical down", "BusLineRel 0 10",
+  RunCases({
+      {"vertical down", "", "BusLineRel 0 10",
        {Ln(99, 100, 99, 110), Ln(101, 100, 101, 110), Ln(100, 100, 100, 110)}, {100, 110}},
-      {"vertical up", "BusLineRel 0 -10",
+      {"vertical up", "", "BusLineRel 0 -10",
        {Ln(99, 90, 99, 100), Ln(101, 90, 101, 100), Ln(100, 90, 100, 100)}, {100, 90}},
-      {"horizontal", "BusLineRel 10 0",
+      {"horizontal", "", "BusLineRel 10 0",
        {Ln(100, 99, 110, 99), Ln(100, 101, 110, 101), Ln(100, 100, 110, 100)}, {110, 100}},
-      {"zero vector: three points", "BusLineRel 0 0", {Pt(99, 100), Pt(101, 100), Pt(100, 100)},
+      {"zero vector: three points", "", "BusLineRel 0 0", {Pt(99, 100), Pt(101, 100), Pt(100, 100)},
        {100, 100}},
-      {"diagonal, same signs: row 3", "BusLineRel 10 10",
+      {"diagonal, same signs: row 3", "", "BusLineRel 10 10",
        {Ln(100, 99, 111, 110), Ln(99, 100, 110, 111), Ln(100, 100, 110, 110)}, {110, 110}},
-      {"diagonal, both negative: row 3", "BusLineRel -10 -10",
+      {"diagonal, both negative: row 3", "", "BusLineRel -10 -10",
        {Ln(100, 99, 91, 90), Ln(99, 100, 90, 91), Ln(100, 100, 90, 90)}, {90, 90}},
-      {"diagonal, opposite signs: row 2", "BusLineRel 10 -10",
+      {"diagonal, opposite signs: row 2", "", "BusLineRel 10 -10",
        {Ln(99, 100, 110, 89), Ln(100, 101, 111, 90), Ln(100, 100, 110, 90)}, {110, 90}},
-      {"diagonal, dx negative: row 2", "BusLineRel -10 10",
+      {"diagonal, dx negative: row 2", "", "BusLineRel -10 10",
        {Ln(99, 100, 90, 109), Ln(100, 101, 91, 110), Ln(100, 100, 90, 110)}, {90, 110}},
-      {"steep: row 0", "BusLineRel 3 10",
+      {"steep: row 0", "", "BusLineRel 3 10",
        {Ln(100, 99, 103, 109), Ln(100, 101, 103, 111), Ln(100, 100, 103, 110)}, {103, 110}},
-      {"shallow: row 1", "BusLineRel 10 3",
+      {"shallow: row 1", "", "BusLineRel 10 3",
        {Ln(99, 100, 109, 103), Ln(101, 100, 111, 103), Ln(100, 100, 110, 103)}, {110, 103}},
-      {"shallow leftwards: row 1", "BusLineRel -10 3",
+      {"shallow leftwards: row 1", "", "BusLineRel -10 3",
        {Ln(99, 100, 89, 103), Ln(101, 100, 91, 103), Ln(100, 100, 90, 103)}, {90, 103}},
-      {"absolute", "BusLine 100 100 110 110",
+      {"absolute", "", "BusLine 100 100 110 110",
        {Ln(100, 99, 111, 110), Ln(99, 100, 110, 111), Ln(100, 100, 110, 110)}, {110, 110}},
-  });
+  }, Zoomed(1));
 }
 
 // Along the window's left edge a side line is lost or shortened by itself.
@@ -97,31 +71,31 @@ TEST(BusLines, EachLineIsClippedOnItsOwn) {
 
 // Zoom 2: offsets of two logical units, one screen pixel (screen = logical / 2).
 TEST(BusLines, ZoomTwoShiftsTheSideLinesByTwoUnits) {
-  RunCases(2, {
-      {"vertical", "BusLineRel 0 10",
+  RunCases({
+      {"vertical", "", "BusLineRel 0 10",
        {Ln(49, 50, 49, 55), Ln(51, 50, 51, 55), Ln(50, 50, 50, 55)}, {100, 110}},
-      {"horizontal", "BusLineRel 10 0",
+      {"horizontal", "", "BusLineRel 10 0",
        {Ln(50, 49, 55, 49), Ln(50, 51, 55, 51), Ln(50, 50, 55, 50)}, {110, 100}},
-      {"zero vector", "BusLineRel 0 0", {Pt(49, 50), Pt(51, 50), Pt(50, 50)}, {100, 100}},
-      {"diagonal, same signs: row 7", "BusLineRel 10 10",
+      {"zero vector", "", "BusLineRel 0 0", {Pt(49, 50), Pt(51, 50), Pt(50, 50)}, {100, 100}},
+      {"diagonal, same signs: row 7", "", "BusLineRel 10 10",
        {Ln(50, 49, 56, 55), Ln(49, 50, 55, 56), Ln(50, 50, 55, 55)}, {110, 110}},
-      {"diagonal, opposite signs: row 6", "BusLineRel 10 -10",
+      {"diagonal, opposite signs: row 6", "", "BusLineRel 10 -10",
        {Ln(49, 50, 55, 44), Ln(50, 51, 56, 45), Ln(50, 50, 55, 45)}, {110, 90}},
-      {"steep: row 4", "BusLineRel 4 10",
+      {"steep: row 4", "", "BusLineRel 4 10",
        {Ln(50, 49, 52, 54), Ln(50, 51, 52, 56), Ln(50, 50, 52, 55)}, {104, 110}},
-      {"shallow: row 5", "BusLineRel 10 4",
+      {"shallow: row 5", "", "BusLineRel 10 4",
        {Ln(49, 50, 54, 52), Ln(51, 50, 56, 52), Ln(50, 50, 55, 52)}, {110, 104}},
       // From odd coordinates: an offset of 1 or 3 instead of 2 lands on the
       // pixel of 2 for one parity only, so each row is drawn from both.
-      {"odd ends, diagonal, opposite signs: row 6", "MoveTo 101 201\nBusLineRel 128 -128",
+      {"odd ends, diagonal, opposite signs: row 6", "", "MoveTo 101 201\nBusLineRel 128 -128",
        {Ln(49, 100, 114, 35), Ln(50, 101, 115, 36), Ln(50, 100, 114, 36)}, {229, 73}},
-      {"odd ends, diagonal, same signs: row 7", "MoveTo 101 201\nBusLineRel 128 128",
+      {"odd ends, diagonal, same signs: row 7", "", "MoveTo 101 201\nBusLineRel 128 128",
        {Ln(50, 99, 115, 164), Ln(49, 100, 114, 165), Ln(50, 100, 114, 164)}, {229, 329}},
-      {"odd ends, steep: row 4", "MoveTo 101 201\nBusLineRel 4 10",
+      {"odd ends, steep: row 4", "", "MoveTo 101 201\nBusLineRel 4 10",
        {Ln(50, 99, 52, 104), Ln(50, 101, 52, 106), Ln(50, 100, 52, 105)}, {105, 211}},
-      {"odd ends, shallow: row 5", "MoveTo 101 201\nBusLineRel 10 4",
+      {"odd ends, shallow: row 5", "", "MoveTo 101 201\nBusLineRel 10 4",
        {Ln(49, 100, 54, 102), Ln(51, 100, 56, 102), Ln(50, 100, 55, 102)}, {111, 205}},
-  });
+  }, Zoomed(2));
 }
 
 TEST(BusLines, LargerZoomsDrawAPlainLine) {

@@ -52,27 +52,7 @@ Lines Disc4(int cx, int cy) {
                         {2, 3}, {-2, 3}, {3, 3}, {-3, 3}});
 }
 
-struct Case {
-  const char* name;
-  std::string setup;   // run after the display is open
-  std::string script;  // the calls whose commands are compared
-  Lines expected;
-  std::pair<int, int> pen;
-};
-
-// Opens the full screen on a fresh machine, sends the attributes once with a
-// point at (0, 0) when primed, runs the setup, then the script whose commands and
-// final pen are checked.
-void RunCases(const std::vector<Case>& cases, bool primed = true) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::Emulation e;
-    e.Run(std::string(test::kOpenFullScreen) + (primed ? "LineRel 0 0\n" : "") + c.setup);
-    EXPECT_THAT(e.Commands(c.script), ElementsAreArray(c.expected));
-    const std::pair<int, int> pen{e.state().pen.x, e.state().pen.y};
-    EXPECT_EQ(pen, c.pen);
-  }
-}
+using test::RunCases;
 
 TEST(Circles, OutlinePlotsEightPointsPerOctantVisit) {
   RunCases({
@@ -103,7 +83,7 @@ TEST(Circles, OutlineChecksTheAttributesOnceBeforeItsPoints) {
   RunCases({{"first drawing after opening", "", "Circle 100 100 1 1 0\n",
              Concat({{"14 2", "12 15"}, Octants(100, 100, {{0, 1}})}),
              {100, 100}}},
-           /*primed=*/false);
+           /*start=*/"");  // nothing sent before the case
 }
 
 TEST(Circles, ObroundOutlineDrawsTheSidesThenTheShiftedCaps) {
@@ -165,7 +145,7 @@ TEST(Circles, ZeroOrNegativeHalfExtentsDrawNothing) {
           {"negative ry, filled obround", "", "Circle 100 100 5 -3 1\n", {}, {100, 100}},
           {"both negative, filled", "", "Circle 100 100 -3 -3 1\n", {}, {100, 100}},
       },
-      /*primed=*/false);
+      /*start=*/"");  // nothing sent before the case
 }
 
 TEST(Circles, WindowRejectTestsTheBoundingBox) {
@@ -193,7 +173,7 @@ TEST(Circles, WindowRejectTestsTheBoundingBox) {
            Concat({attrs, {Pt(100, 50), Pt(100, 50), Pt(100, 49), Pt(100, 51)}}), {110, 50}},
           {"obround one unit further right", w, "Circle 111 50 10 4 0\n", {}, {111, 50}},
       },
-      /*primed=*/false);
+      /*start=*/"");  // nothing sent before the case
 }
 
 TEST(Circles, HugeRadiiEnd) {

@@ -17,39 +17,20 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::StartsWith;
 
-// Commands as the board reports them, for zoom 1 and origin (0, 0) unless the
-// case says otherwise: screen x, and the row 1023 - y.
-std::string Row(int y) { return std::to_string(static_cast<uint16_t>(1023 - y)); }
-std::string X(int x) { return std::to_string(static_cast<uint16_t>(x)); }
-std::string Pt(int x, int y) { return "3 " + X(x) + " " + Row(y); }
-std::string Ln(int x1, int y1, int x2, int y2) {
-  return "4 " + X(x1) + " " + Row(y1) + " " + X(x2) + " " + Row(y2);
-}
+using test::Ln;
+using test::Pt;
+using test::Row;
+using test::RunCases;
+using test::X;
+
 std::vector<std::string> Dotted(int x1, int y1, int x2, int y2) {
   return {"29 52428 52428 13107 13107 52428 52428 13107 13107 52428 52428 13107 13107 52428 "
           "52428 13107 13107",
           Ln(x1, y1, x2, y2), "28 65535"};
 }
 
-struct Case {
-  const char* name;
-  std::string setup;   // run after the display is open and the attributes are sent
-  std::string script;  // the calls whose commands are compared
-  std::vector<std::string> expected;
-  std::pair<int, int> pen;
-};
-
 using test::Draw;
 using test::Drawn;
-
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Drawn d = Draw(c.setup, c.script);
-    EXPECT_THAT(d.commands, ElementsAreArray(c.expected));
-    EXPECT_EQ(d.pen, c.pen);
-  }
-}
 
 TEST(Lines, PenMovesSendNothing) {
   RunCases({

@@ -4,64 +4,19 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "png_file.h"
+
 namespace vidi {
 namespace {
 
-constexpr uint32_t kSide = 1024;
-
-struct DecodedPng {
-  bool ok = false;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  int colourType = -1;
-  int paletteEntries = 0;
-  std::array<std::array<uint8_t, 3>, 256> palette{};
-  std::vector<uint8_t> indices = std::vector<uint8_t>(size_t{kSide} * kSide);  // rows top first
-};
-
-// Reads a 1024 x 1024 palette PNG with the plain libpng interface. The vectors
-// are sized before setjmp and only their contents change after it.
-DecodedPng DecodePng(const std::string& path) {
-  DecodedPng out;
-  std::vector<png_bytep> rows(kSide);
-  for (uint32_t y = 0; y < kSide; ++y) rows[y] = out.indices.data() + size_t{y} * kSide;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return DecodedPng{};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return DecodedPng{};
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  out.width = png_get_image_width(png, info);
-  out.height = png_get_image_height(png, info);
-  out.colourType = png_get_color_type(png, info);
-  png_colorp plte = nullptr;
-  int entries = 0;
-  if (png_get_PLTE(png, info, &plte, &entries) != 0) {
-    out.paletteEntries = entries;
-    for (int i = 0; i < entries && i < 256; ++i) out.palette[i] = {plte[i].red, plte[i].green, plte[i].blue};
-  }
-  png_set_packing(png);  // 1, 2 or 4-bit indices become one byte each
-  png_read_update_info(png, info);
-  if (out.width == kSide && out.height == kSide && png_get_rowbytes(png, info) == kSide) {
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    out.ok = true;
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return out;
-}
+using test::DecodedPng;
+using test::DecodePng;
+using test::kSide;
 
 std::string TempPath(const std::string& name) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();

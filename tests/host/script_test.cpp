@@ -19,12 +19,37 @@ std::string Dump(const std::vector<ScriptError>& errors) {
   return out;
 }
 
+// A parsed call copied out of the list that holds it, so that it outlives it.
+struct Call {
+  struct Argument {
+    Arg kind = Arg::None;
+    uint16_t word = 0;
+    Bytes data;
+  };
+  int line = 0;
+  std::string text;
+  const Operation* op = nullptr;
+  std::vector<Argument> args;
+};
+
+Call Copy(const ScriptCall& c) {
+  Call call{c.line, std::string(c.text), c.op, {}};
+  for (const ScriptArg& a : c.args) call.args.push_back({a.kind, a.word, Bytes(a.data.begin(), a.data.end())});
+  return call;
+}
+
+std::vector<Call> Calls(const Script& script) {
+  std::vector<Call> calls;
+  for (const ScriptCall& c : script.calls) calls.push_back(Copy(c));
+  return calls;
+}
+
 // Parses a script that must be free of errors and hold exactly one call.
-ScriptCall OnlyCall(std::string_view source) {
+Call OnlyCall(std::string_view source) {
   Script script = ParseScript(source);
   EXPECT_THAT(script.errors, IsEmpty()) << Dump(script.errors);
   EXPECT_EQ(script.calls.size(), 1u) << source;
-  return script.calls.empty() ? ScriptCall{} : script.calls[0];
+  return script.calls.empty() ? Call{} : Copy(script.calls[0]);
 }
 
 Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -37,7 +62,7 @@ TEST(ScriptNumbers, AcceptedForms) {
       {"-0x8000", 0x8000}, {"007", 7},         {"-0", 0},
   };
   for (const Case& c : cases) {
-    ScriptCall call = OnlyCall(std::string("SetZoom ") + c.text);
+    Call call = OnlyCall(std::string("SetZoom ") + c.text);
     ASSERT_EQ(call.args.size(), 1u);
     EXPECT_EQ(call.args[0].kind, Arg::Unsigned);
     EXPECT_EQ(call.args[0].word, c.word) << c.text;
@@ -90,7 +115,7 @@ TEST(ScriptPointerData, PerKind) {
       {"BoardText 1 \"caf\xC3\xA9\" 0 0", 1, Arg::Text, {'c', 'a', 'f', 0xC3, 0xA9, 0}},
   };
   for (const Case& c : cases) {
-    ScriptCall call = OnlyCall(c.source);
+    Call call = OnlyCall(c.source);
     ASSERT_LT(c.arg, static_cast<int>(call.args.size())) << c.source;
     EXPECT_EQ(call.args[c.arg].kind, c.kind) << c.source;
     EXPECT_EQ(call.args[c.arg].data, c.data) << c.source;
@@ -99,7 +124,7 @@ TEST(ScriptPointerData, PerKind) {
 
 TEST(ScriptPointerData, CountedStringLimit) {
   std::string ok(255, 'a');
-  ScriptCall call = OnlyCall("BoardLabel \"" + ok + "\" 0 0");
+  Call call = OnlyCall("BoardLabel \"" + ok + "\" 0 0");
   ASSERT_EQ(call.args[0].data.size(), 256u);
   EXPECT_EQ(call.args[0].data[0], 255);
 
@@ -113,7 +138,7 @@ TEST(ScriptPointerData, CountedStringLimit) {
 
 TEST(ScriptPointerData, CallDataLimitCountsAddedBytes) {
   // 32767 characters plus the terminator fit exactly; one more does not.
-  ScriptCall call = OnlyCall("BoardText 1 \"" + std::string(32767, 'a') + "\" 0 0");
+  Call call = OnlyCall("BoardText 1 \"" + std::string(32767, 'a') + "\" 0 0");
   EXPECT_EQ(call.args[1].data.size(), 32768u);
   Script script = ParseScript("BoardText 1 \"" + std::string(32768, 'a') + "\" 0 0");
   ASSERT_EQ(script.errors.size(), 1u) << Dump(script.errors);
@@ -128,7 +153,7 @@ TEST(ScriptPointerData, CallDataLimitCountsAddedBytes) {
 }
 
 TEST(ScriptDotList, PairsBecomeLittleEndianWords) {
-  ScriptCall call = OnlyCall("DrawDots 3 (10,10) (1,0) (0,1)");
+  Call call = OnlyCall("DrawDots 3 (10,10) (1,0) (0,1)");
   ASSERT_EQ(call.args.size(), 2u);
   EXPECT_EQ(call.args[0].word, 3);
   EXPECT_EQ(call.args[1].kind, Arg::DotList);
@@ -144,7 +169,7 @@ TEST(ScriptDotList, PairsBecomeLittleEndianWords) {
 }
 
 TEST(ScriptOutputs, LeftOutButPresentInArgs) {
-  ScriptCall open = OnlyCall("OpenDisplay 1");
+  Call open = OnlyCall("OpenDisplay 1");
   ASSERT_EQ(open.args.size(), 3u);
   EXPECT_EQ(open.args[0].kind, Arg::SegmentOut);
   EXPECT_EQ(open.args[1].kind, Arg::Unsigned);
@@ -152,11 +177,11 @@ TEST(ScriptOutputs, LeftOutButPresentInArgs) {
   EXPECT_EQ(open.args[2].kind, Arg::ByteOut);
   EXPECT_THAT(open.args[0].data, IsEmpty());
 
-  ScriptCall extent = OnlyCall("GetScreenExtent");
+  Call extent = OnlyCall("GetScreenExtent");
   ASSERT_EQ(extent.args.size(), 2u);
   EXPECT_EQ(extent.args[1].kind, Arg::WordOut);
 
-  ScriptCall raster = OnlyCall("PrepareRasterRows 1000 50");
+  Call raster = OnlyCall("PrepareRasterRows 1000 50");
   ASSERT_EQ(raster.args.size(), 3u);
   EXPECT_EQ(raster.args[0].word, 1000);
   EXPECT_EQ(raster.args[1].word, 50);
@@ -171,7 +196,7 @@ TEST(ScriptOutputs, EveryTableOperationParses) {
       Arg kind = op.args[i].kind;
       if (!IsOutput(kind)) line += IsPointer(kind) ? " x\"01\"" : " 7";
     }
-    ScriptCall call = OnlyCall(line);
+    Call call = OnlyCall(line);
     EXPECT_EQ(call.op, &op);
     ASSERT_EQ(static_cast<int>(call.args.size()), op.ArgCount()) << line;
     for (int i = 0; i < op.ArgCount(); ++i) EXPECT_EQ(call.args[i].kind, op.args[i].kind) << line;
@@ -179,7 +204,7 @@ TEST(ScriptOutputs, EveryTableOperationParses) {
 }
 
 TEST(ScriptDriverEntry, OneMagicNumber) {
-  ScriptCall call = OnlyCall("DriverEntry 0xA5C3");
+  Call call = OnlyCall("DriverEntry 0xA5C3");
   EXPECT_EQ(call.op, nullptr);
   ASSERT_EQ(call.args.size(), 1u);
   EXPECT_EQ(call.args[0].kind, Arg::Unsigned);
@@ -202,16 +227,17 @@ TEST(ScriptLines, CommentsBlankLinesAndFolding) {
       "CloseDisplay");  // the last line needs no newline
   ASSERT_THAT(script.errors, IsEmpty()) << Dump(script.errors);
   ASSERT_EQ(script.calls.size(), 4u);
-  EXPECT_EQ(script.calls[0].line, 4);
-  EXPECT_EQ(script.calls[0].text, "Line 1 2 3 4");
-  EXPECT_EQ(script.calls[0].op, FindOperation("Line"));
-  EXPECT_EQ(script.calls[0].args[3].word, 4);
-  EXPECT_EQ(script.calls[1].line, 5);
-  EXPECT_EQ(script.calls[1].text, "BoardText 5 \"a # b  c\" 0 0");
-  EXPECT_EQ(script.calls[1].args[1].data, ToBytes(std::string_view("a # b  c\0", 9)));
-  EXPECT_EQ(script.calls[2].text, "PutBitmap x\"81  18\" 1 2 0 0 7 0 0");
-  EXPECT_EQ(script.calls[3].line, 7);
-  EXPECT_EQ(script.calls[3].text, "CloseDisplay");
+  const std::vector<Call> calls = Calls(script);
+  EXPECT_EQ(calls[0].line, 4);
+  EXPECT_EQ(calls[0].text, "Line 1 2 3 4");
+  EXPECT_EQ(calls[0].op, FindOperation("Line"));
+  EXPECT_EQ(calls[0].args[3].word, 4);
+  EXPECT_EQ(calls[1].line, 5);
+  EXPECT_EQ(calls[1].text, "BoardText 5 \"a # b  c\" 0 0");
+  EXPECT_EQ(calls[1].args[1].data, ToBytes(std::string_view("a # b  c\0", 9)));
+  EXPECT_EQ(calls[2].text, "PutBitmap x\"81  18\" 1 2 0 0 7 0 0");
+  EXPECT_EQ(calls[3].line, 7);
+  EXPECT_EQ(calls[3].text, "CloseDisplay");
 }
 
 struct ErrorCase {
@@ -305,15 +331,14 @@ TEST(ScriptErrors, NulByteAndErrorCap) {
   EXPECT_EQ(script.errors.back().message, "too many errors; giving up");
 }
 
-TEST(ScriptErrors, ScriptSizeLimit) {
-  std::string source = "#" + std::string(kMaxScriptBytes - 1, 'a');
-  EXPECT_THAT(ParseScript(source).errors, IsEmpty());
-  source += "\n";
-  Script script = ParseScript(source);
-  ASSERT_EQ(script.errors.size(), 1u);
-  EXPECT_EQ(script.errors[0].line, 1);
-  EXPECT_EQ(script.errors[0].column, 1);
-  EXPECT_EQ(script.errors[0].message, "script is too large (4194305 bytes; at most 4194304)");
+// A script may be of any length; one line may hold at most kMaxLineBytes.
+TEST(ScriptErrors, LineSizeLimit) {
+  std::string longest = "#" + std::string(kMaxLineBytes - 1, 'a');
+  EXPECT_THAT(ParseScript(longest + "\n" + longest + "\nCloseDisplay\n").errors, IsEmpty());
+  Script script = ParseScript("CloseDisplay\n" + longest + "a\nCloseDisplay\n");
+  EXPECT_THAT(script.calls, IsEmpty());
+  ASSERT_EQ(script.errors.size(), 1u) << Dump(script.errors);
+  EXPECT_EQ(FormatError("s", script.errors[0]), "s:2:1: line is too long (4194305 bytes; at most 4194304)");
 }
 
 TEST(ScriptErrors, HugeTokensAreQuotedShort) {
@@ -353,6 +378,126 @@ TEST(ScriptRobustness, MangledLines) {
       EXPECT_EQ(call.args.size(), expected) << s;
     }
   }
+}
+
+}  // namespace
+}  // namespace vidi
+
+namespace vidi {
+namespace {
+
+// What a parser made of one line: whether it gave a call, the call's compact
+// form, and the errors so far.
+struct LineResult {
+  bool call = false;
+  Bytes record;
+  std::vector<std::string> errors;
+  friend bool operator==(const LineResult&, const LineResult&) = default;
+};
+
+LineResult ParseOneLine(ScriptParser& parser, std::string_view line) {
+  LineResult r;
+  r.call = parser.ParseLine(line);
+  r.record.assign(parser.Record().begin(), parser.Record().end());
+  for (const ScriptError& e : parser.Errors()) r.errors.push_back(FormatError("s", e));
+  return r;
+}
+
+// Lines of a name and numbers take the quick path; every line, taken or not,
+// must give what the full parse gives: the same call, text and words, or the
+// same errors. The lines are plain ones and mangled copies.
+TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
+  const std::string seeds[] = {
+      "Line 1 2 3 4",         "  FillBox\t-10 0x20 1023 7   # box", "OpenDisplay 4", "GetScreenExtent",
+      "DriverEntry 0xA55A",   "SetZoom 65535",                      "MoveTo -32768 007\r", "CloseDisplay # end",
+      "TrackCursor 1 -0 99",  "BoardLabel \"a\" 1 2",               "DrawDots 1 (1,2)",    "Line 1 2 3 4 5",
+  };
+  const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\x01\x7F";
+  std::mt19937 rng(4242);
+  for (bool keepText : {true, false}) {
+    ScriptParser quick(keepText), full(keepText);
+    full.SetQuickPath(false);
+    for (int round = 0; round < 20000; ++round) {
+      std::string line = seeds[rng() % std::size(seeds)];
+      const int edits = static_cast<int>(rng() % 4);
+      for (int e = 0; e < edits; ++e) {
+        const size_t at = rng() % (line.size() + 1);
+        const char c = alphabet[rng() % (sizeof(alphabet) - 1)];
+        switch (rng() % 3) {
+          case 0: line.insert(line.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+          case 1: if (at < line.size()) line.erase(at, 1); break;
+          default: if (at < line.size()) line[at] = c; break;
+        }
+      }
+      ASSERT_EQ(ParseOneLine(quick, line), ParseOneLine(full, line)) << "'" << line << "'";
+      if (quick.GaveUp()) {  // errors pile up: start both again
+        ASSERT_TRUE(full.GaveUp());
+        break;
+      }
+    }
+  }
+}
+
+// Views of calls stay valid while their list grows (past its first block, and
+// with a call larger than a block) and when the list is moved.
+TEST(CallList, ViewsOutliveGrowthAndMoves) {
+  std::string source;
+  for (int i = 0; i < 40000; ++i) source += "BoardText 3 \"text " + std::to_string(i) + "\" 10 20\n";
+  source += "PutBitmap x\"81" + std::string(1'200'000, ' ') + "18\" 1 2 0 0 7 0 0\n";
+  source += "Line 1 2 3 4\n";
+  Script script = ParseScript(source);
+  ASSERT_THAT(script.errors, IsEmpty());
+  ASSERT_EQ(script.calls.size(), 40002u);
+  const ScriptCall first = script.calls[0];
+  const ScriptCall big = script.calls[40000];
+  CallList moved = std::move(script.calls);
+  EXPECT_EQ(first.text, "BoardText 3 \"text 0\" 10 20");
+  EXPECT_EQ(Bytes(first.args[1].data.begin(), first.args[1].data.end()), ToBytes(std::string_view("text 0\0", 7)));
+  EXPECT_EQ(big.text.size(), 1'200'000u + 31);
+  EXPECT_EQ(Bytes(big.args[0].data.begin(), big.args[0].data.end()), (Bytes{0x81, 0x18}));
+  EXPECT_EQ(moved[39999].text, "BoardText 3 \"text 39999\" 10 20");
+  EXPECT_EQ(moved[40001].line, 40002);
+  EXPECT_EQ(moved[40001].args[3].word, 4);
+  // Calls kept without their text.
+  Script plain = ParseScript("Line 1 2 3 4\nLine 5 6 7 8\n", false);
+  EXPECT_EQ(plain.calls[1].text, "");
+  EXPECT_EQ(plain.calls[1].args[0].word, 5);
+}
+
+// The reader hands over every line of a file that is read in blocks: lines
+// across the blocks' ends, an empty line, a line longer than the limit (its
+// length only, and the line after it whole), and a last line without '\n'.
+TEST(LineReader, LinesAcrossBlocksAndOverTheLimit) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back(std::string(static_cast<size_t>(i * 37 % 2900), 'a' + i % 26));
+  lines.push_back("");
+  lines.push_back(std::string(kMaxLineBytes, 'm'));      // the longest a line may be
+  lines.push_back(std::string(kMaxLineBytes + 1, 'w'));  // refused
+  lines.push_back("after");
+  lines.push_back("last");
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::fputs(lines[i].c_str(), file);
+    if (i + 1 < lines.size()) std::fputc('\n', file);
+  }
+  std::rewind(file);
+  LineReader reader(file);
+  std::string_view line;
+  size_t tooLong = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_TRUE(reader.Next(&line, &tooLong)) << "line " << i;
+    if (lines[i].size() > kMaxLineBytes) {
+      EXPECT_EQ(tooLong, lines[i].size());
+      continue;
+    }
+    EXPECT_EQ(tooLong, 0u);
+    ASSERT_EQ(line.size(), lines[i].size()) << "line " << i;
+    EXPECT_TRUE(line == lines[i]) << "line " << i;
+  }
+  EXPECT_FALSE(reader.Next(&line, &tooLong));
+  EXPECT_FALSE(reader.Failed());
+  std::fclose(file);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ using ::testing::HasSubstr;
 CallReport RunOne(Session& session, const std::string& line) {
   Script s = ParseScript(line + "\n");
   EXPECT_TRUE(s.errors.empty());
-  return session.Run(s.calls.at(0));
+  if (s.calls.empty()) return CallReport{{}, "the line holds no call"};
+  return session.Run(s.calls[0]);
 }
 
 TEST(Session, AStalledBoardStopsTheCallInsteadOfHanging) {
@@ -36,6 +37,30 @@ TEST(Session, ResultLinesShowWhatTheCallWrote) {
   std::vector<std::string> r = emu.Results("GetScreenExtent\nGetColour\nGetZoom\nGetWorkBuffer\n");
   EXPECT_EQ(r, (std::vector<std::string>{"= GetScreenExtent maxX=1023 maxY=1023", "= GetColour result=15",
                                          "= GetZoom result=1", "= GetWorkBuffer result=0000:0000"}));
+}
+
+// Without a transcript (vidi render) a call makes no line, keeps no console
+// output and no record of the ports, and its faults are reported all the same.
+TEST(Session, WithoutATranscriptCallsRunAndFaultsAreReported) {
+  const std::unique_ptr<Machine> m_owned = test::NewMachine();
+  Machine& m = *m_owned;
+  Session session(m, Transcript::None);
+  const CallReport handshake = session.Handshake(kMagicColours, "DriverEntry 0xA55B");
+  EXPECT_THAT(handshake.lines, ::testing::IsEmpty());
+  EXPECT_EQ(m.dos().TakeConsoleOutput(), "") << "the banner is not kept";
+  for (const char* line : {"OpenDisplay 1", "SetClipWindow 0 0 1023 1023", "FillBox 0 0 9 9", "GetColour",
+                           "ShowIdentification"}) {
+    const CallReport r = RunOne(session, line);
+    EXPECT_THAT(r.lines, ::testing::IsEmpty()) << line;
+    EXPECT_EQ(r.fault, "") << line;
+  }
+  EXPECT_EQ(m.dos().TakeConsoleOutput(), "");
+  EXPECT_TRUE(m.ports().Accesses().empty());
+  EXPECT_EQ(m.board().ScreenPixel(9, 9), 15);
+
+  m.guard().SetPollLimit(5000);
+  m.board().SetStalled(true);
+  EXPECT_THAT(RunOne(session, "FillBox 0 0 0 0").fault, HasSubstr("stopped answering"));
 }
 
 TEST(PortGuard, BudgetStopsLongCommandStreams) {

@@ -21,8 +21,8 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-// The controller row of screen y, as the board reports it.
-std::string Row(int y) { return std::to_string(static_cast<uint16_t>(1023 - y)); }
+using test::Row;
+using test::RunCases;
 
 // Command 18 for the cell of character c at the screen reference point (x, y):
 // the top-left and bottom-right corners, then the glyph's 64 pixels masked by the
@@ -43,23 +43,6 @@ std::string Overbar(int x, int y) {
 
 using test::Draw;
 using test::Drawn;
-
-struct Case {
-  const char* name;
-  std::string setup;
-  std::string script;
-  std::vector<std::string> expected;
-  std::pair<int, int> pen;
-};
-
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Drawn d = Draw(c.setup, c.script);
-    EXPECT_THAT(d.commands, ElementsAreArray(c.expected));
-    EXPECT_EQ(d.pen, c.pen);
-  }
-}
 
 FarPtr LabelBufferIn(test::Emulation& e) { return e.machine().LabelBuffer(); }
 

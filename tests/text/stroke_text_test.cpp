@@ -64,10 +64,11 @@ FarPtr LabelBufferIn(test::Emulation& e) { return e.machine().LabelBuffer(); }
 
 // A fresh machine with the full screen open and the attributes sent once.
 void Open(test::Emulation& e, const std::string& setup) {
-  e.Run(std::string(test::kOpenFullScreen) + "LineRel 0 0\n" + setup);
+  e.Run(std::string(test::kOpenFullScreen) + test::kAttributesSent + setup);
 }
 
-struct Case {
+// A case of text calls checked against the calls they must amount to.
+struct TextCase {
   const char* name;
   std::string setup;      // run after the display is open and the attributes are sent
   std::string script;     // the text calls under test
@@ -77,23 +78,20 @@ struct Case {
   int labelCount = -1;    // count byte of the LabelBuffer afterwards, -1 unchecked
 };
 
-void RunCases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::Emulation e;
-    Open(e, c.setup);
-    const std::vector<std::string> got = e.Commands(c.script);
-    test::Emulation ref;
-    Open(ref, c.setup);
-    const std::vector<std::string> want = ref.Commands(c.reference);
-    EXPECT_THAT(got, ElementsAreArray(want));
-    EXPECT_EQ(std::make_pair(int{e.state().pen.x}, int{e.state().pen.y}), c.pen);
-    EXPECT_EQ(e.state().altSetPending, c.pending);
-    if (c.labelCount >= 0) {
-      EXPECT_EQ(e.machine().memory().Read8(LabelBufferIn(e)), c.labelCount);
-    }
+// The reference runs on a second machine with the same start.
+void Check(test::Emulation& e, const TextCase& c) {
+  const std::vector<std::string> got = e.Commands(c.script);
+  test::Emulation ref;
+  Open(ref, c.setup);
+  EXPECT_THAT(got, ElementsAreArray(ref.Commands(c.reference)));
+  EXPECT_EQ(test::PenOf(e), c.pen);
+  EXPECT_EQ(e.state().altSetPending, c.pending);
+  if (c.labelCount >= 0) {
+    EXPECT_EQ(e.machine().memory().Read8(LabelBufferIn(e)), c.labelCount);
   }
 }
+
+void RunCases(const std::vector<TextCase>& cases) { test::RunCasesOf(cases); }
 
 TEST(StrokeText, OverbarAndLetterAtSizeThree) {
   test::Emulation e;

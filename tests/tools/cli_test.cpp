@@ -105,6 +105,70 @@ TEST_F(Cli, ReadsTheScriptFromStandardInput) {
   EXPECT_THAT(r.out, HasSubstr("> Reserved18 1 2 3\n> GetColour\n= GetColour result=15\n"));
 }
 
+// A script is checked whole, as it is read, before any call is made: a fault
+// on its last line of millions of bytes, read from a file or from standard
+// input, is named and nothing runs. The script is made here, not kept.
+TEST_F(Cli, ALongScriptIsCheckedWholeBeforeItRuns) {
+  std::string text = "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\n";
+  for (int i = 0; i < 250'000; ++i) text += "Line " + std::to_string(i % 1024) + " 0 1023 " + std::to_string(i % 1000) + "\n";
+  const int lines = 250'002;
+  ASSERT_GT(text.size(), 4'000'000u);
+  text += "Line 1 2 3\n";
+  const fs::path script = Write("long.vidi", text);
+  const std::string where = ":" + std::to_string(lines + 1) + ":1: Line takes 4 arguments (x1 y1 x2 y2), got 3\n";
+  for (const std::string& args : {"trace " + script.string(), std::string("trace -")}) {
+    SCOPED_TRACE(args);
+    RunResult r = Vidi(args, args == "trace -" ? text : "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "") << "no call is made, the handshake neither";
+    EXPECT_EQ(r.err, (args == "trace -" ? std::string("<stdin>") : script.string()) + where);
+  }
+  // Through a pipe given as a file name, which cannot be read twice.
+  RunResult r = Vidi("trace /dev/stdin", text);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("/dev/stdin" + where));
+}
+
+// A script of millions of bytes runs from a file, from standard input and from
+// a pipe given by name, with the same transcript: lines cross the blocks in
+// which it is read, one of them longer than a block.
+TEST_F(Cli, ALongScriptRunsTheSameFromAFileAndFromAPipe) {
+  std::string text = "OpenDisplay 1\r\nSetClipWindow 0 0 1023 1023\n";
+  for (int i = 0; i < 40'000; ++i) {
+    text += "# " + std::string(static_cast<size_t>(i % 97) * 3, '-') + "\n";
+    if (i % 4000 == 0) text += "FillBox " + std::to_string(i / 40) + " 10 " + std::to_string(i / 40 + 5) + " 20\n";
+  }
+  text += "PutBitmap x\"81" + std::string(1'500'000, ' ') + "18\" 1 2 0 0 7 0 0  # a line longer than a block\n";
+  text += "GetColour";  // the last line needs no newline
+  ASSERT_GT(text.size(), 4'000'000u);
+  const fs::path script = Write("long.vidi", text);
+  const RunResult file = Vidi("trace " + script.string());
+  ASSERT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(std::count(file.out.begin(), file.out.end(), '>'), 1 + 2 + 10 + 2);
+  EXPECT_THAT(file.out, HasSubstr("> FillBox 900 10 905 20\n7 900 1013 905 1003\n"));
+  EXPECT_THAT(file.out, HasSubstr("> GetColour\n= GetColour result=15\n"));
+  for (const char* args : {"trace -", "trace /dev/stdin"}) {
+    const RunResult piped = Vidi(args, text);
+    EXPECT_EQ(piped.status, 0) << args << "\n" << piped.err;
+    EXPECT_TRUE(piped.out == file.out) << args;
+  }
+}
+
+// A line may be at most 4 MiB long; a longer one is refused, and the script
+// with it, but the lines around it are still checked.
+TEST_F(Cli, ALineOverTheLimitIsRefused) {
+  const std::string text = "GetColour\n#" + std::string(4 * 1024 * 1024, 'x') + "\nLine 1\n";
+  for (const char* args : {"file", "trace -"}) {
+    SCOPED_TRACE(args);
+    const fs::path script = Write("wide.vidi", text);
+    RunResult r = std::string(args) == "file" ? Vidi("trace " + script.string()) : Vidi(args, text);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr(":2:1: line is too long (4194305 bytes; at most 4194304)\n"));
+    EXPECT_THAT(r.err, HasSubstr(":3:1: Line takes 4 arguments"));
+  }
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwo) {
   for (const std::string args : {"", "paint x", "trace", "trace --magic 70000 -", "trace --bogus -",
                                  "render -", "trace a b", "ops extra"}) {

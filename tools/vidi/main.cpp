@@ -1,11 +1,11 @@
 // vidi: loads the VIDI display driver into a fresh emulated machine, runs a
 // script of host calls against it and reports what happened.
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,29 +126,124 @@ int ListOperations() {
   return kExitOk;
 }
 
-bool ReadScript(const std::string& path, std::string& text) {
-  std::ostringstream buffer;
-  if (path == "-") {
-    buffer << std::cin.rdbuf();
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    buffer << in.rdbuf();
-  }
-  text = buffer.str();
-  return true;
+void PrintErrors(const std::string& name, const std::vector<ScriptError>& errors) {
+  std::cout.flush();
+  for (const ScriptError& e : errors) std::cerr << FormatError(name, e) << "\n";
 }
 
+// Feeds every line of `file` to `parser`; `call` gets each call free of errors
+// while the script has none. False when the file cannot be read to its end.
+template <typename F>
+bool ParseFile(std::FILE* file, ScriptParser& parser, F&& call) {
+  LineReader reader(file);
+  std::string_view line;
+  size_t tooLong = 0;
+  while (!parser.GaveUp() && reader.Next(&line, &tooLong)) {
+    if (tooLong != 0) {
+      parser.RefuseLongLine(tooLong);
+    } else if (parser.ParseLine(line) && parser.Errors().empty()) {
+      if (!call(parser)) return true;
+    }
+  }
+  return !reader.Failed();
+}
+
+// The machine and the session a script runs on, and how its calls are reported.
+class Runner {
+ public:
+  Runner(const Options& o, std::shared_ptr<const DosExecutable> image, std::string name)
+      : o_(o),
+        name_(std::move(name)),
+        machine_(image ? std::make_unique<Machine>(image) : std::make_unique<Machine>()),
+        session_(*machine_, o.command != "trace" ? Transcript::None
+                            : o.ports            ? Transcript::Ports
+                                                 : Transcript::Commands) {}
+
+  // The handshake, then the free memory asked for; false (and a message) when
+  // that much cannot be left free.
+  bool Start() {
+    char magicText[16];
+    std::snprintf(magicText, sizeof magicText, "0x%04X", o_.magic);
+    Report(session_.Handshake(o_.magic, std::string("DriverEntry ") + magicText), 0, "DriverEntry");
+    if (o_.freeParagraphs && !machine_->dos().LimitLargestFree(*o_.freeParagraphs)) {
+      std::cout.flush();
+      std::cerr << "vidi: cannot leave " << *o_.freeParagraphs << " paragraphs free: the largest free block has only "
+                << machine_->dos().LargestFree() << "\n";
+      return false;
+    }
+    return true;
+  }
+
+  // Runs one call; false when it faulted, which ends the run.
+  bool Run(const ScriptCall& call) {
+    return Report(session_.Run(call), call.line, call.op ? call.op->name : "DriverEntry");
+  }
+
+  // After the last call, or the call that faulted: the counters, and for
+  // `render` the picture when every call ran.
+  int Finish(bool allRan) {
+    if (o_.counters) PrintCounters(*machine_);
+    if (allRan && o_.command == "render") {
+      std::string error;
+      if (!WriteScreenPng(machine_->board(), o_.output, &error)) {
+        std::cerr << "vidi: " << error << "\n";
+        return kExitFault;
+      }
+    }
+    std::cout.flush();
+    return status_;
+  }
+
+ private:
+  bool Report(const CallReport& r, int line, const char* op) {
+    for (const std::string& l : r.lines) std::cout << l << '\n';
+    if (r.fault.empty()) return true;
+    std::cout.flush();
+    std::cerr << name_ << ":" << line << ": " << op << ": " << r.fault << "\n";
+    status_ = kExitFault;
+    return false;
+  }
+
+  const Options& o_;
+  const std::string name_;
+  std::unique_ptr<Machine> machine_;
+  Session session_;
+  int status_ = kExitOk;
+};
+
+// A script file is read twice: a first pass checks it whole, and only when it
+// has no error does a second pass run its calls as it reads them. Standard
+// input, and a file that cannot be read twice (a pipe), is checked as it is
+// read and its calls kept in their compact form until it has been read whole.
 int RunScript(const Options& o) {
-  std::string source;
-  if (!ReadScript(o.script, source)) {
+  const bool fromStdin = o.script == "-";
+  const std::string name = fromStdin ? "<stdin>" : o.script;
+  std::FILE* file = fromStdin ? stdin : std::fopen(o.script.c_str(), "rb");
+  if (!file) {
     std::cerr << "vidi: cannot read " << o.script << "\n";
     return kExitUsage;
   }
-  const std::string name = o.script == "-" ? "<stdin>" : o.script;
-  Script script = ParseScript(source);
-  if (!script.errors.empty()) {
-    for (const ScriptError& e : script.errors) std::cerr << FormatError(name, e) << "\n";
+  struct stat info {};
+  const bool twice = !fromStdin && ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+  const bool keepText = o.command == "trace";
+  auto close = [&] {
+    if (!fromStdin) std::fclose(file);
+  };
+
+  ScriptParser check(keepText && !twice);
+  CallList calls;
+  const bool read = ParseFile(file, check, [&](const ScriptParser& p) {
+    if (!twice) calls.Append(p.Record());
+    return true;
+  });
+  if (!read) {
+    close();
+    std::cerr << "vidi: cannot read " << o.script << "\n";
+    return kExitUsage;
+  }
+  if (!check.Errors().empty()) {
+    close();
+    PrintErrors(name, check.Errors());
     return kExitUsage;
   }
 
@@ -157,55 +252,43 @@ int RunScript(const Options& o) {
     std::string error;
     image = ReadDosExecutableFile(o.image, &error);
     if (!image) {
+      close();
       std::cerr << "vidi: " << error << "\n";
       return kExitUsage;
     }
   }
-  std::unique_ptr<Machine> owned = image ? std::make_unique<Machine>(image) : std::make_unique<Machine>();
-  Machine& machine = *owned;
-  Session session(machine, o.ports);
-  const bool trace = o.command == "trace";
-  int status = kExitOk;
-  auto report = [&](const CallReport& r, int line, const char* op) {
-    if (trace)
-      for (const std::string& l : r.lines) std::cout << l << "\n";
-    if (!r.fault.empty()) {
-      std::cerr << name << ":" << line << ": " << op << ": " << r.fault << "\n";
-      status = kExitFault;
-    }
-  };
-
-  char magicText[16];
-  std::snprintf(magicText, sizeof magicText, "0x%04X", o.magic);
-  report(session.Handshake(o.magic, std::string("DriverEntry ") + magicText), 0, "DriverEntry");
-  if (o.freeParagraphs && !machine.dos().LimitLargestFree(*o.freeParagraphs)) {
-    std::cerr << "vidi: cannot leave " << *o.freeParagraphs << " paragraphs free: the largest free block has only "
-              << machine.dos().LargestFree() << "\n";
+  Runner runner(o, image, name);
+  if (!runner.Start()) {
+    close();
     return kExitUsage;
   }
-  for (const ScriptCall& call : script.calls) {
-    CallReport r = session.Run(call);
-    report(r, call.line, call.op ? call.op->name : "DriverEntry");
-    if (!r.fault.empty()) {
-      if (o.counters) PrintCounters(machine);
-      return kExitFault;
-    }
+  if (!twice) {
+    close();
+    for (const ScriptCall& call : calls)
+      if (!runner.Run(call)) return runner.Finish(false);
+    return runner.Finish(true);
   }
-  if (o.counters) PrintCounters(machine);
 
-  if (o.command == "render") {
-    std::string error;
-    if (!WriteScreenPng(machine.board(), o.output, &error)) {
-      std::cerr << "vidi: " << error << "\n";
-      return kExitFault;
-    }
+  // The second pass. A file that changed since the first stops at its first error.
+  std::rewind(file);
+  ScriptParser run(keepText);
+  bool ran = true;
+  const bool reread = ParseFile(file, run, [&](const ScriptParser& p) { return ran = runner.Run(p.Call()); });
+  close();
+  if (!ran) return runner.Finish(false);
+  if (!reread || !run.Errors().empty() || run.LinesSeen() != check.LinesSeen()) {
+    runner.Finish(false);
+    if (!run.Errors().empty()) PrintErrors(name, {run.Errors().front()});
+    std::cerr << "vidi: " << o.script << " changed while it ran\n";
+    return kExitUsage;
   }
-  return status;
+  return runner.Finish(true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);  // transcripts run to megabytes
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given");
   Options o;

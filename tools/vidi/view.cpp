@@ -65,17 +65,11 @@ bool ReadText(const std::string& path, std::string& text) {
   return true;
 }
 
-// A host call of the view's own, built as the script parser builds one.
-ScriptCall HostCall(std::string_view name, std::initializer_list<int> words) {
-  ScriptCall call;
-  call.op = FindOperation(name);
-  call.text = std::string(name);
-  size_t i = 0;
-  for (int w : words) {
-    call.args.push_back(ScriptArg{call.op->args[i++].kind, static_cast<uint16_t>(w), {}});
-    call.text += " " + std::to_string(w);
-  }
-  return call;
+// A host call of the view's own, written and parsed as a script line.
+Script HostCall(std::string_view name, std::initializer_list<int> words) {
+  std::string line(name);
+  for (int w : words) line += " " + std::to_string(w);
+  return ParseScript(line);
 }
 
 // A command line of the transcript, with a block's pixel words cut short.
@@ -120,7 +114,7 @@ class Viewer {
   void RunNextCall();
   void RunFor(Clock::duration budget);
   void Step();
-  void Call(const ScriptCall& call);
+  void Call(const Script& hostCall);
   void HideHostCursor();
   void PlaceCursor();
   std::optional<Pixel> DriverPoint(Pixel p) const;
@@ -147,7 +141,7 @@ class Viewer {
   const ViewOptions options_;
   const std::string name_;
   std::string source_;
-  std::vector<ScriptCall> calls_;
+  CallList calls_;
   std::shared_ptr<const DosExecutable> image_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<Session> session_;  // after machine_: destroyed first
@@ -243,10 +237,11 @@ void Viewer::Reload() {
   message_ = "restarted";
 }
 
-void Viewer::Call(const ScriptCall& call) {
+void Viewer::Call(const Script& hostCall) {
+  const ScriptCall call = hostCall.calls[0];
   CallReport r = session_->Run(call);
   if (!r.fault.empty() && fault_.empty()) {
-    fault_ = call.text + ": " + r.fault;
+    fault_ = std::string(call.text) + ": " + r.fault;
   }
   screenDirty_ = true;
 }
@@ -498,7 +493,7 @@ std::vector<std::string> Viewer::StatusLines() const {
 
   if (lastCall_) {
     const ScriptCall& call = calls_[*lastCall_];
-    std::string called = "line " + std::to_string(call.line) + ": " + call.text;
+    std::string called = "line " + std::to_string(call.line) + ": " + std::string(call.text);
     std::vector<std::string> commands;
     for (size_t i = 1; i < lastReport_.lines.size(); ++i) {
       const std::string& l = lastReport_.lines[i];

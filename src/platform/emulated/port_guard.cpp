@@ -7,21 +7,20 @@ void PortGuard::Count() {
     throw PortsGaveUp("gave up after " + std::to_string(budget_) + " port accesses");
 }
 
+void PortGuard::GiveUp() const {
+  throw PortsGaveUp("the controller stopped answering: no word moved in " + std::to_string(pollLimit_) +
+                    " polls of its status port");
+}
+
 uint8_t PortGuard::In(uint16_t port) {
   Count();
-  if (port == kControlPort) {
-    if (++polls_ > pollLimit_)
-      throw PortsGaveUp("the controller stopped answering: no word moved in " + std::to_string(pollLimit_) +
-                        " polls of its status port");
-  } else {
-    polls_ = 0;
-  }
+  CheckIn(port);
   return device_.In(port);
 }
 
 void PortGuard::Out(uint16_t port, uint8_t value) {
   Count();
-  if (port != kControlPort) polls_ = 0;
+  CheckOut(port);
   device_.Out(port, value);
 }
 

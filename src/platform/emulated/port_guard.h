@@ -40,9 +40,25 @@ class PortGuard : public PortIo {
     budget_ = accesses;
     accesses_ = 0;
   }
+  bool HasBudget() const { return budget_ != 0; }
+
+  // The stall check alone, for a caller that reaches the device itself when no
+  // budget is set: a control-port read counts a poll, a data-port access ends
+  // the run of polls.
+  void CheckIn(uint16_t port) {
+    if (port != kControlPort) {
+      polls_ = 0;
+    } else if (++polls_ > pollLimit_) {
+      GiveUp();
+    }
+  }
+  void CheckOut(uint16_t port) {
+    if (port != kControlPort) polls_ = 0;
+  }
 
  private:
   void Count();
+  [[noreturn]] void GiveUp() const;
 
   PortIo& device_;
   uint64_t pollLimit_ = kDefaultPollLimit;
