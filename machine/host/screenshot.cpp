@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -38,8 +39,10 @@ bool WriteScreenPng(const Board& board, const std::string& path, std::string* er
   image.height = kBoardSize;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 16;
-  const int ok = png_image_write_to_file(&image, path.c_str(), 0, indices.data(), kBoardSize,
-                                         colourMap.data());
+  const int ok = path == "-" ? png_image_write_to_stdio(&image, stdout, 0, indices.data(), kBoardSize,
+                                                         colourMap.data()) && std::fflush(stdout) == 0
+                              : png_image_write_to_file(&image, path.c_str(), 0, indices.data(), kBoardSize,
+                                                        colourMap.data());
   if (!ok) {
     if (error) {
       *error = "cannot write PNG '" + path + "': " + (image.message[0] ? image.message : "unknown error");

@@ -21,7 +21,7 @@ constexpr std::array<const char*, 16> kScreenColourNames = {
     "light blue", "light magenta", "light cyan",  "white"};
 
 // Writes the picture as a 1024 x 1024 palette PNG, screen line 0 (controller
-// row 1023) at the top. On failure returns false and, if error is not null,
+// row 1023) at the top; a path of "-" writes it to standard output. On failure returns false and, if error is not null,
 // says why.
 bool WriteScreenPng(const Board& board, const std::string& path, std::string* error);
 

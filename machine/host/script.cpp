@@ -105,34 +105,6 @@ std::optional<std::string_view> Suggestion(std::string_view name) {
   return best;
 }
 
-// A number token: decimal or 0x hex, optionally negative, within -32768..65535.
-enum class NumberStatus { Ok, Bad, OutOfRange };
-
-NumberStatus ParseNumber(std::string_view text, uint16_t& word) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && text[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  int base = 10;
-  if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i == text.size()) return NumberStatus::Bad;
-  constexpr long kCap = 0x10000 + 1;  // anything above is out of range either way
-  long value = 0;
-  for (; i < text.size(); ++i) {
-    int digit = base == 16 ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
-    if (digit < 0) return NumberStatus::Bad;
-    value = std::min(kCap, value * base + digit);
-  }
-  if (negative) value = -value;
-  if (value < -32768 || value > 65535) return NumberStatus::OutOfRange;
-  word = static_cast<uint16_t>(value & 0xFFFF);
-  return NumberStatus::Ok;
-}
 
 enum class Tok { Number, Word, String, Raw, Pair };
 
@@ -515,6 +487,32 @@ uint32_t Get32(const uint8_t* p) {
 }
 
 }  // namespace
+
+NumberStatus ParseNumber(std::string_view text, uint16_t& word) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  int base = 10;
+  if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == text.size()) return NumberStatus::Bad;
+  constexpr long kCap = 0x10000 + 1;  // anything above is out of range either way
+  long value = 0;
+  for (; i < text.size(); ++i) {
+    int digit = base == 16 ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+    if (digit < 0) return NumberStatus::Bad;
+    value = std::min(kCap, value * base + digit);
+  }
+  if (negative) value = -value;
+  if (value < -32768 || value > 65535) return NumberStatus::OutOfRange;
+  word = static_cast<uint16_t>(value & 0xFFFF);
+  return NumberStatus::Ok;
+}
 
 ScriptCall DecodeCall(const uint8_t* record) {
   ScriptCall call;

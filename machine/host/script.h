@@ -196,4 +196,9 @@ class LineReader {
 // "FILE:LINE:COLUMN: message"
 std::string FormatError(std::string_view file, const ScriptError& error);
 
+// A number as a script writes it: decimal or 0x hex, optionally negative,
+// within -32768..65535, stored as its 16-bit word.
+enum class NumberStatus { Ok, Bad, OutOfRange };
+NumberStatus ParseNumber(std::string_view text, uint16_t& word);
+
 }  // namespace vidi

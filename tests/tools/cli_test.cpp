@@ -48,9 +48,13 @@ class Cli : public ::testing::Test {
 
   // Runs vidi; on the x86 run of the tests, trace and render run the DOS image.
   RunResult Vidi(std::string args, const std::string& stdinText = "") {
-    for (const char* command : {"trace ", "render "})
-      if (vidi::test::OnX86() && args.rfind(command, 0) == 0)
-        args.insert(std::string(command).size(), std::string("--image ") + VIDI_DOS_IMAGE_PATH + " ");
+    std::istringstream words(args);
+    std::string first;
+    words >> first;
+    const std::string spaced = " " + args + " ";
+    const bool runs = first != "help" && (spaced.find(" trace ") != std::string::npos ||
+                                          spaced.find(" render ") != std::string::npos);
+    if (vidi::test::OnX86() && runs) args = std::string("--image ") + VIDI_DOS_IMAGE_PATH + " " + args;
     fs::path in = Write("stdin.txt", stdinText);
     std::string cmd = std::string(VIDI_CLI_PATH) + " " + args + " <" + in.string() + " >" + (dir_ / "out").string() +
                       " 2>" + (dir_ / "err").string();
@@ -169,14 +173,68 @@ TEST_F(Cli, ALineOverTheLimitIsRefused) {
   }
 }
 
-TEST_F(Cli, UsageErrorsExitWithTwo) {
-  for (const std::string args : {"", "paint x", "trace", "trace --magic 70000 -", "trace --bogus -",
-                                 "render -", "trace a b", "ops extra"}) {
-    RunResult r = Vidi(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_THAT(r.err, HasSubstr("vidi: ")) << args;
+// A usage error is one line saying what is wrong, then where to read more.
+TEST_F(Cli, UsageErrorsSayTheOneWrongThing) {
+  const struct {
+    std::string args;
+    std::string error;
+  } cases[] = {
+      {"", "vidi: no command given\nTry 'vidi --help'.\n"},
+      {"paint x", "vidi: unknown command 'paint'\nTry 'vidi --help'.\n"},
+      {"trace", "vidi: no script given\nTry 'vidi trace --help'.\n"},
+      {"trace --magic 70000 -", "vidi: --magic needs a number from -32768 to 65535 (decimal or 0x hex), got '70000'\n"
+                                "Try 'vidi trace --help'.\n"},
+      {"trace --bogus -", "vidi: unknown option '--bogus'\nTry 'vidi trace --help'.\n"},
+      {"render -", "vidi: render needs -o FILE.png\nTry 'vidi render --help'.\n"},
+      {"trace a b", "vidi: more than one script given: 'b'\nTry 'vidi trace --help'.\n"},
+      {"ops extra", "vidi: ops takes no arguments\nTry 'vidi ops --help'.\n"},
+      {"render --ports - -o x.png", "vidi: --ports is not an option of render\nTry 'vidi render --help'.\n"},
+      {"trace --free-paragraphs -1 -", "vidi: --free-paragraphs needs a number from 0 to 65535, got '-1'\n"
+                                       "Try 'vidi trace --help'.\n"},
+      {"help Cirle", "vidi: no command or operation 'Cirle'; 'vidi ops' lists the operations\n"
+                     "Try 'vidi help --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Vidi(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, c.error) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
   }
-  EXPECT_EQ(Vidi("trace /nonexistent/script.vidi").status, 2);
+}
+
+// What cannot be read says why, with the system's reason.
+TEST_F(Cli, AnUnreadableScriptIsAnErrorWithItsReason) {
+  RunResult r = Vidi("trace /nonexistent/script.vidi");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vidi: cannot read /nonexistent/script.vidi: No such file or directory\n");
+  r = Vidi("trace " + dir_.string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vidi: cannot read " + dir_.string() + ": Is a directory\n");
+  EXPECT_EQ(r.out, "") << "a directory is not an empty script";
+}
+
+// Every command answers --help and help COMMAND alike; --version; options may
+// stand before the command; numbers are read as a script reads them.
+TEST_F(Cli, HelpVersionAndOptionsAnywhere) {
+  for (const char* command : {"ops", "help", "trace", "render", "view", "completion"}) {
+    RunResult a = Vidi(std::string(command) + " --help");
+    RunResult b = Vidi(std::string("help ") + command);
+    EXPECT_EQ(a.status, 0) << command;
+    EXPECT_THAT(a.out, HasSubstr(std::string("usage: vidi ") + command)) << command;
+    EXPECT_EQ(a.out, b.out) << command;
+  }
+  EXPECT_THAT(Vidi("trace --help").out, HasSubstr("  --ports "));
+  EXPECT_THAT(Vidi("render --help").out, ::testing::Not(HasSubstr("--ports")));
+  EXPECT_THAT(Vidi("--help").out, HasSubstr("exit status: 0 done; 1 a call failed"));
+  EXPECT_THAT(Vidi("help Circle").out, HasSubstr("fill  byte: low byte: 0 outline, any other value filled"));
+  EXPECT_THAT(Vidi("--version").out, HasSubstr("vidi 1.0.0 (the VIDI display driver V4.02 12-FEB-91)\n"));
+
+  const std::string script = "GetColour\n";
+  const RunResult after = Vidi("trace --magic 010 -", script);
+  const RunResult before = Vidi("--magic 010 trace -", script);
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(before.out, after.out);
+  EXPECT_THAT(after.out, HasSubstr("> DriverEntry 0x000A\n")) << "010 is ten, as in a script";
 }
 
 TEST_F(Cli, ImageMustBeAReadableDosExecutable) {
@@ -185,7 +243,7 @@ TEST_F(Cli, ImageMustBeAReadableDosExecutable) {
     std::string args;
     std::string message;
   } cases[] = {
-      {"trace --image", "vidi: --image needs the file name of a DOS executable"},
+      {"trace --image", "vidi: --image needs a value: FILE\nTry 'vidi trace --help'.\n"},
       {"trace --image /nonexistent/VIDI.EXE -", "vidi: cannot read /nonexistent/VIDI.EXE: No such file or directory"},
       {"trace --image " + script.string() + " -", "vidi: " + script.string() + ": not a DOS executable"},
   };
@@ -216,7 +274,10 @@ TEST_F(Cli, OpsListsEverySlot) {
                            "record:raster-record-out\n"})
     EXPECT_THAT(r.out, HasSubstr(line));
   EXPECT_THAT(r.out, HasSubstr(" bits:bitmap rows:signed "));
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 53);
+  // A heading, each slot with its summary below it, and where to read more.
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 2 * 52 + 2);
+  EXPECT_THAT(r.out, HasSubstr("\n21   Circle               10    -      cx:signed cy:signed rx:signed ry:signed fill:byte\n"
+                               "     Draws a circle or, when rx and ry differ, an obround pad"));
 }
 
 TEST_F(Cli, FreeParagraphsSetsWhatTheDriverCanReserve) {
@@ -260,6 +321,11 @@ TEST_F(Cli, RenderWritesAPng) {
   std::string bytes = Slurp(png);
   ASSERT_GT(bytes.size(), 8u);
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  // -o - writes the PNG to standard output.
+  r = Vidi("render - -o -", "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, bytes);
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
   r = Vidi("render - -o /nonexistent/dir/x.png", "GetColour\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("/nonexistent/dir/x.png"));

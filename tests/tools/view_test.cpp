@@ -445,12 +445,12 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
     int status;
     std::string message;
   } cases[] = {
-      {"--scale 1.25 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
-      {"--scale 9 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
-      {"--scale 0 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8\n"},
-      {"--cursor hand x.vidi", 2, "vidi: --cursor needs arrow or cross\n"},
-      {"--counters x.vidi", 2, "vidi: unknown option '--counters'\n"},
-      {"nothere.vidi", 2, "vidi: cannot read nothere.vidi\n"},
+      {"--scale 1.25 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8, got '1.25'\n"},
+      {"--scale 9 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8, got '9'\n"},
+      {"--scale 0 x.vidi", 2, "vidi: --scale needs a whole number or a half from 0.5 to 8, got '0'\n"},
+      {"--cursor hand x.vidi", 2, "vidi: --cursor needs arrow or cross, got 'hand'\n"},
+      {"--counters x.vidi", 2, "vidi: --counters is not an option of view\n"},
+      {"nothere.vidi", 2, "vidi: cannot read nothere.vidi: No such file or directory\n"},
       {"bad.vidi", 2, "bad.vidi:2:1: Line takes 4 arguments (x1 y1 x2 y2), got 3\n"},
   };
   for (const auto& c : cases) {
@@ -459,7 +459,7 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
     const int raw = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
     const std::string err = Slurp(dir / "err");
-    EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.message) << c.args;  // the usage text may follow
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.message) << c.args;  // where to read more may follow
   }
   fs::remove_all(dir);
 }

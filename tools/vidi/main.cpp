@@ -1,8 +1,13 @@
 // vidi: loads the VIDI display driver into a fresh emulated machine, runs a
 // script of host calls against it and reports what happened.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +18,7 @@
 #include "host/machine.h"
 #include "host/screenshot.h"
 #include "host/script.h"
+#include "host/help.h"
 #include "host/session.h"
 #include "view.h"
 
@@ -24,26 +30,133 @@ constexpr int kExitOk = 0;
 constexpr int kExitFault = 1;
 constexpr int kExitUsage = 2;
 
-const char kUsage[] =
-    "usage: vidi ops\n"
-    "       vidi trace [--ports] [options] SCRIPT\n"
-    "       vidi render [options] SCRIPT -o FILE.png\n"
-    "       vidi view [options] [--scale N] [--cursor arrow|cross] [--step] SCRIPT\n"
-    "\n"
-    "SCRIPT is a file of host calls, or - for standard input.\n"
-    "options:\n"
-    "  --image FILE          run this DOS executable of the driver (VIDI.EXE) on the\n"
-    "                        emulated x86 CPU instead of the native driver\n"
-    "  --magic N             handshake magic for loading the driver (default 0xA55A)\n"
-    "  --free-paragraphs N   largest free DOS block left when the script starts\n"
-    "  --ports               (trace) print every port access instead of commands\n"
-    "  --counters            print the board's counters on standard error at the end\n"
-    "  -o FILE               (render) the PNG to write\n"
-    "  --scale N             (view) window pixels per board pixel: 0.5, 1, 1.5, 2, ... up to 8\n"
-    "                        (default: the largest that fits the display)\n"
-    "  --cursor arrow|cross  (view) the style of the driver's cursor the mouse moves\n"
-    "  --step                (view) start paused; Space runs the next call\n"
-    "In the view, ? shows the keys.\n";
+// The commands, as `vidi --help` and `vidi help COMMAND` tell them.
+struct Command {
+  const char* name;
+  const char* synopsis;
+  const char* about;
+};
+
+constexpr Command kCommands[] = {
+    {"ops", "vidi ops", "Lists the driver's 52 operations: slot, name, the bytes each removes from the host's\n"
+                        "stack, its result, its arguments, and what it does."},
+    {"help", "vidi help [COMMAND | OPERATION]",
+     "Tells what a command does, or what an operation and each of its arguments do\n"
+     "(vidi help Circle); docs/operations.md has the same for every operation."},
+    {"trace", "vidi trace [options] SCRIPT",
+     "Runs SCRIPT and prints its transcript: each call (> ...), the controller commands\n"
+     "it caused (command word, then operands; rows count from the bottom of the screen),\n"
+     "console output (| ...) and what the call returned or wrote (= ...). docs/script.md\n"
+     "describes the format."},
+    {"render", "vidi render [options] SCRIPT -o FILE.png",
+     "Runs SCRIPT and writes the screen as a 1024 x 1024 PNG (-o - writes it to\n"
+     "standard output)."},
+    {"view", "vidi view [options] SCRIPT",
+     "Shows the screen in a window while SCRIPT runs, then stays live: the mouse moves\n"
+     "the driver's cursor, a strip reads the pixel under it; ? shows the keys."},
+    {"completion", "vidi completion bash", "Prints a bash completion script for vidi (make install installs it)."},
+};
+
+// The options, and the commands they belong to.
+struct Option {
+  const char* name;
+  const char* value;     // what it takes, or "" for a flag
+  const char* commands;  // the commands it applies to, separated by spaces
+  const char* about;
+};
+
+constexpr Option kOptions[] = {
+    {"--image", "FILE", "trace render view",
+     "run this DOS executable of the driver (VIDI.EXE) on the emulated x86 CPU\n"
+     "instead of the native driver"},
+    {"--magic", "N", "trace render view", "the handshake's magic word (default 0xA55A: quiet)"},
+    {"--free-paragraphs", "N", "trace render view",
+     "leave N 16-byte paragraphs in the largest free DOS block when the script starts"},
+    {"--counters", "", "trace render", "print the board's counters on standard error at the end"},
+    {"--ports", "", "trace", "show every port access instead of the controller commands"},
+    {"--names", "", "trace", "append each command's name and the meaning of results (# ...)"},
+    {"--brief", "", "trace", "shorten a command of more than 64 operand words to a count"},
+    {"-o", "FILE", "render", "the PNG to write; - for standard output"},
+    {"--scale", "N", "view", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)"},
+    {"--cursor", "arrow|cross", "view", "the style of the driver's cursor that the mouse moves"},
+    {"--step", "", "view", "start paused: Space runs the next call"},
+};
+
+constexpr const char* kExitCodes =
+    "exit status: 0 done; 1 a call failed, or the output could not be written;\n"
+    "             2 a usage error, a script error or an unreadable file.\n";
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& o : kOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+bool Applies(const Option& option, std::string_view command) {
+  std::string_view list = option.commands;
+  while (!list.empty()) {
+    const size_t space = list.find(' ');
+    if (list.substr(0, space) == command) return true;
+    if (space == std::string_view::npos) break;
+    list.remove_prefix(space + 1);
+  }
+  return false;
+}
+
+std::string OptionLines(std::string_view command) {
+  std::string s;
+  for (const Option& o : kOptions) {
+    if (!command.empty() && !Applies(o, command)) continue;
+    std::string head = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
+    head.resize(std::max<size_t>(head.size() + 2, 24), ' ');
+    std::string about = o.about;
+    for (size_t at = about.find('\n'); at != std::string::npos; at = about.find('\n', at + 1))
+      about.insert(at + 1, std::string(24, ' '));
+    s += head + about + (command.empty() ? std::string(" (") + o.commands + ")" : "") + "\n";
+  }
+  return s;
+}
+
+std::string GeneralHelp() {
+  std::string s = "vidi: loads the VIDI display driver into an emulated machine and runs scripts of\n"
+                  "its operations.\n\nusage:\n";
+  for (const Command& c : kCommands) s += std::string("  ") + c.synopsis + "\n";
+  s += "  vidi --version\n\n"
+       "SCRIPT is a file of calls of the driver, one a line (docs/script.md), or - for\n"
+       "standard input. Options may stand before or after the command.\n\noptions:\n" +
+       OptionLines("") + "\n" + kExitCodes +
+       "\n'vidi help COMMAND' and 'vidi COMMAND --help' tell more of a command; 'vidi help\n"
+       "OPERATION' what an operation does.\n";
+  return s;
+}
+
+std::string CommandHelp(const Command& c) {
+  std::string s = std::string("usage: ") + c.synopsis + "\n\n" + c.about + "\n";
+  const std::string options = OptionLines(c.name);
+  if (!options.empty()) s += "\noptions:\n" + options;
+  if (std::string_view(c.name) == "trace" || std::string_view(c.name) == "render" ||
+      std::string_view(c.name) == "view")
+    s += std::string("\n") + kExitCodes;
+  return s;
+}
+
+// A usage error: one line, and where to read more.
+int UsageError(const std::string& message, std::string_view command = "") {
+  std::cout.flush();
+  std::cerr << "vidi: " << message << "\n";
+  if (command.empty()) {
+    std::cerr << "Try 'vidi --help'.\n";
+  } else {
+    std::cerr << "Try 'vidi " << command << " --help'.\n";
+  }
+  return kExitUsage;
+}
 
 struct Options {
   std::string command;
@@ -53,6 +166,8 @@ struct Options {
   uint16_t magic = kMagicQuiet;
   std::optional<uint16_t> freeParagraphs;
   bool ports = false;
+  bool names = false;
+  bool brief = false;
   bool counters = false;
   int scaleHalves = 0;
   std::optional<uint8_t> cursorStyle;
@@ -81,17 +196,8 @@ void PrintCounters(const Machine& machine) {
                  machine.StackBytes());
 }
 
-bool ParseWord(const std::string& text, uint16_t& value) {
-  try {
-    size_t used = 0;
-    long v = std::stol(text, &used, 0);
-    if (used != text.size() || v < -32768 || v > 65535) return false;
-    value = static_cast<uint16_t>(v);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
+// A number as a script writes it: decimal or 0x hex, -32768 to 65535.
+bool ParseWord(const std::string& text, uint16_t& value) { return ParseNumber(text, value) == NumberStatus::Ok; }
 
 // A view scale: a whole number or a half, 0.5 to 8, in halves.
 bool ParseScale(const std::string& text, int& halves) {
@@ -106,11 +212,6 @@ bool ParseScale(const std::string& text, int& halves) {
   }
 }
 
-int Usage(const std::string& message) {
-  std::cerr << "vidi: " << message << "\n\n" << kUsage;
-  return kExitUsage;
-}
-
 int ListOperations() {
   std::printf("%-4s %-20s %-5s %-6s %s\n", "slot", "operation", "bytes", "result", "arguments");
   for (const Operation& op : Operations()) {
@@ -122,7 +223,9 @@ int ListOperations() {
     const char* result = op.result == Result::Word ? "word" : op.result == Result::Byte ? "byte"
                        : op.result == Result::Far  ? "far"  : "-";
     std::printf("%-4d %-20s %-5d %-6s %s\n", op.slot, op.name, op.bytes, result, args.c_str());
+    std::printf("     %s\n", op.text.summary);
   }
+  std::printf("\n'vidi help OPERATION' tells what each argument means.\n");
   return kExitOk;
 }
 
@@ -176,12 +279,18 @@ class Runner {
 
   // Runs one call; false when it faulted, which ends the run.
   bool Run(const ScriptCall& call) {
-    return Report(session_.Run(call), call.line, call.op ? call.op->name : "DriverEntry");
+    const bool ok = Report(session_.Run(call), call.line, call.op ? call.op->name : "DriverEntry");
+    if (progress_ && (++done_ & 255) == 0) ShowProgress();
+    return ok;
   }
+
+  // How many calls the script makes, for the progress line.
+  void SetTotal(size_t calls) { total_ = calls; }
 
   // After the last call, or the call that faulted: the counters, and for
   // `render` the picture when every call ran.
   int Finish(bool allRan) {
+    if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shownWidth_), "");
     if (o_.counters) PrintCounters(*machine_);
     if (allRan && o_.command == "render") {
       std::string error;
@@ -204,11 +313,33 @@ class Runner {
     return false;
   }
 
+  // Long work shows its progress on standard error, when that is a terminal:
+  // calls done of all, and how many a second, from a second after the start.
+  void ShowProgress() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    if (now - started_ < std::chrono::seconds(1) || now - lastShown_ < std::chrono::milliseconds(250)) return;
+    lastShown_ = now;
+    const double seconds = std::chrono::duration<double>(now - started_).count();
+    char line[96];
+    const int width = std::snprintf(line, sizeof line, "\rvidi: %zu of %zu calls, %.0f a second", done_, total_,
+                                    static_cast<double>(done_) / seconds);
+    shownWidth_ = std::max(shownWidth_, static_cast<size_t>(width));
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
   const Options& o_;
   const std::string name_;
   std::unique_ptr<Machine> machine_;
   Session session_;
   int status_ = kExitOk;
+  const bool progress_ = ::isatty(STDERR_FILENO) == 1;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastShown_{};
+  size_t done_ = 0, total_ = 0, shownWidth_ = 0;
+  bool shown_ = false;
 };
 
 // A script file is read twice: a first pass checks it whole, and only when it
@@ -220,11 +351,17 @@ int RunScript(const Options& o) {
   const std::string name = fromStdin ? "<stdin>" : o.script;
   std::FILE* file = fromStdin ? stdin : std::fopen(o.script.c_str(), "rb");
   if (!file) {
-    std::cerr << "vidi: cannot read " << o.script << "\n";
+    std::cerr << "vidi: cannot read " << o.script << ": " << std::strerror(errno) << "\n";
     return kExitUsage;
   }
   struct stat info {};
-  const bool twice = !fromStdin && ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+  const bool known = ::fstat(::fileno(file), &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    std::cerr << "vidi: cannot read " << o.script << ": " << std::strerror(EISDIR) << "\n";
+    return kExitUsage;
+  }
+  const bool twice = !fromStdin && known && S_ISREG(info.st_mode);
   const bool keepText = o.command == "trace";
   auto close = [&] {
     if (!fromStdin) std::fclose(file);
@@ -232,13 +369,16 @@ int RunScript(const Options& o) {
 
   ScriptParser check(keepText && !twice);
   CallList calls;
+  size_t total = 0;
   const bool read = ParseFile(file, check, [&](const ScriptParser& p) {
+    ++total;
     if (!twice) calls.Append(p.Record());
     return true;
   });
   if (!read) {
+    const int why = errno;
     close();
-    std::cerr << "vidi: cannot read " << o.script << "\n";
+    std::cerr << "vidi: cannot read " << o.script << ": " << std::strerror(why) << "\n";
     return kExitUsage;
   }
   if (!check.Errors().empty()) {
@@ -258,6 +398,7 @@ int RunScript(const Options& o) {
     }
   }
   Runner runner(o, image, name);
+  runner.SetTotal(total);
   if (!runner.Start()) {
     close();
     return kExitUsage;
@@ -285,64 +426,177 @@ int RunScript(const Options& o) {
   return runner.Finish(true);
 }
 
+
+// The driver's version text without its padding and line end: "V4.02 12-FEB-91".
+std::string DriverVersion() {
+  std::string out;
+  for (char c : kVersionText) {
+    if (c == ' ' || c == '\r' || c == '\n') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// `vidi help X`: a command, or an operation of the driver.
+int Help(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    std::cout << GeneralHelp();
+    return kExitOk;
+  }
+  if (words.size() > 1) return UsageError("help takes one command or operation", "help");
+  if (const Command* c = FindCommand(words[0])) {
+    std::cout << CommandHelp(*c);
+    return kExitOk;
+  }
+  if (const Operation* op = FindOperation(words[0])) {
+    std::cout << OperationHelp(*op);
+    return kExitOk;
+  }
+  if (words[0] == kDriverEntryName) {
+    std::cout << "DriverEntry: the handshake, which vidi makes before a script's first line (--magic N);\n"
+                 "a script may make it again: DriverEntry MAGIC.\n";
+    return kExitOk;
+  }
+  return UsageError("no command or operation '" + words[0] + "'; 'vidi ops' lists the operations", "help");
+}
+
+// `vidi completion bash`: completes commands, their options, operation names
+// for `vidi help`, and files.
+int Completion(const std::vector<std::string>& words) {
+  if (words.size() != 1 || words[0] != "bash") return UsageError("completion takes one shell: bash", "completion");
+  std::string commands, operations;
+  for (const Command& c : kCommands) commands += std::string(c.name) + " ";
+  for (const Operation& op : Operations()) operations += std::string(op.name) + " ";
+  std::cout << "# bash completion for vidi, written by 'vidi completion bash'.\n"
+               "_vidi() {\n"
+               "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
+               "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+               "    case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n"
+               "  done\n"
+               "  case $prev in\n"
+               "    --image) COMPREPLY=($(compgen -f -X '!*.[eE][xX][eE]' -- \"$cur\")); return ;;\n"
+               "    -o) COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); return ;;\n"
+               "    --cursor) COMPREPLY=($(compgen -W 'arrow cross' -- \"$cur\")); return ;;\n"
+               "    --magic|--free-paragraphs|--scale) return ;;\n"
+               "  esac\n"
+               "  case $command in\n"
+               "    '') COMPREPLY=($(compgen -W '"
+            << commands << "--help --version' -- \"$cur\")) ;;\n"
+               "    help) COMPREPLY=($(compgen -W '"
+            << commands << operations << "' -- \"$cur\")) ;;\n"
+               "    completion) COMPREPLY=($(compgen -W 'bash' -- \"$cur\")) ;;\n";
+  for (const char* c : {"trace", "render", "view"}) {
+    std::string options = "--help";
+    for (const Option& o : kOptions)
+      if (Applies(o, c)) options += std::string(" ") + o.name;
+    std::cout << "    " << c << ")\n"
+              << "      if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W '" << options << "' -- \"$cur\"))\n"
+              << "      else COMPREPLY=($(compgen -f -X '!*.vidi' -- \"$cur\") $(compgen -d -- \"$cur\")); fi ;;\n";
+  }
+  std::cout << "  esac\n"
+               "}\n"
+               "complete -o filenames -F _vidi vidi\n";
+  return kExitOk;
+}
+
+int ListOperationsCommand(const std::vector<std::string>& words) {
+  if (!words.empty()) return UsageError("ops takes no arguments", "ops");
+  return ListOperations();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);  // transcripts run to megabytes
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage("no command given");
-  Options o;
-  o.command = args[0];
-  if (o.command == "--help" || o.command == "-h" || o.command == "help") {
-    std::cout << kUsage;
-    return kExitOk;
-  }
-  if (o.command == "ops") return args.size() == 1 ? ListOperations() : Usage("ops takes no arguments");
-  if (o.command != "trace" && o.command != "render" && o.command != "view")
-    return Usage("unknown command '" + o.command + "'");
+  const std::vector<std::string> args(argv + 1, argv + argc);
 
-  for (size_t i = 1; i < args.size(); ++i) {
+  // Options may come before or after the command: the first word that is
+  // neither an option nor an option's value is the command.
+  Options o;
+  bool help = false;
+  std::vector<std::string> words;  // the command's own words: the script, or help's subject
+  std::vector<std::pair<const Option*, std::string>> given;
+  for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-    if (a == "--ports" && o.command == "trace") {
-      o.ports = true;
-    } else if (a == "--counters" && o.command != "view") {
-      o.counters = true;
-    } else if (a == "--image") {
-      const std::string* v = value();
-      if (!v || v->empty()) return Usage("--image needs the file name of a DOS executable");
-      o.image = *v;
-    } else if (a == "--magic") {
-      const std::string* v = value();
-      if (!v || !ParseWord(*v, o.magic)) return Usage("--magic needs a 16-bit number");
-    } else if (a == "--free-paragraphs") {
-      const std::string* v = value();
-      uint16_t n = 0;
-      if (!v || !ParseWord(*v, n)) return Usage("--free-paragraphs needs a number from 0 to 65535");
-      o.freeParagraphs = n;
-    } else if (a == "-o" && o.command == "render") {
-      const std::string* v = value();
-      if (!v) return Usage("-o needs a file name");
-      o.output = *v;
-    } else if (a == "--scale" && o.command == "view") {
-      const std::string* v = value();
-      if (!v || !ParseScale(*v, o.scaleHalves)) return Usage("--scale needs a whole number or a half from 0.5 to 8");
-    } else if (a == "--cursor" && o.command == "view") {
-      const std::string* v = value();
-      if (!v || (*v != "arrow" && *v != "cross")) return Usage("--cursor needs arrow or cross");
-      o.cursorStyle = *v == "arrow" ? 0 : 1;
-    } else if (a == "--step" && o.command == "view") {
-      o.step = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option '" + a + "'");
-    } else if (o.script.empty()) {
-      o.script = a;
+    if (a == "--help" || a == "-h") {
+      help = true;
+    } else if (a == "--version") {
+      std::cout << "vidi " << VIDI_VERSION << " (the VIDI display driver " << DriverVersion() << ")\n";
+      return kExitOk;
+    } else if (const Option* option = FindOption(a)) {
+      if (*option->value && i + 1 >= args.size())
+        return UsageError(std::string(a) + " needs a value: " + option->value, o.command);
+      given.push_back({option, *option->value ? args[++i] : ""});
+    } else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) {
+      return UsageError("unknown option '" + a + "'", o.command);
+    } else if (o.command.empty()) {
+      o.command = a;
     } else {
-      return Usage("more than one script given");
+      words.push_back(a);
     }
   }
-  if (o.script.empty()) return Usage("no script given");
-  if (o.command == "render" && o.output.empty()) return Usage("render needs -o FILE.png");
+  if (o.command.empty()) {
+    if (help) {
+      std::cout << GeneralHelp();
+      return kExitOk;
+    }
+    return UsageError("no command given");
+  }
+  const Command* command = FindCommand(o.command);
+  if (command == nullptr) return UsageError("unknown command '" + o.command + "'");
+  if (help) {
+    std::cout << CommandHelp(*command);
+    return kExitOk;
+  }
+  if (o.command == "help") return Help(words);
+  if (o.command == "ops") return ListOperationsCommand(words);
+  if (o.command == "completion") return Completion(words);
+
+  for (const auto& [option, value] : given) {
+    const std::string name = option->name;
+    if (!Applies(*option, o.command)) return UsageError(name + " is not an option of " + o.command, o.command);
+    if (name == "--ports") {
+      o.ports = true;
+    } else if (name == "--names") {
+      o.names = true;
+    } else if (name == "--brief") {
+      o.brief = true;
+    } else if (name == "--counters") {
+      o.counters = true;
+    } else if (name == "--image") {
+      if (value.empty()) return UsageError("--image needs the file name of a DOS executable", o.command);
+      o.image = value;
+    } else if (name == "--magic") {
+      if (!ParseWord(value, o.magic))
+        return UsageError("--magic needs a number from -32768 to 65535 (decimal or 0x hex), got '" + value + "'",
+                          o.command);
+    } else if (name == "--free-paragraphs") {
+      uint16_t n = 0;
+      if ((!value.empty() && value[0] == '-') || !ParseWord(value, n))
+        return UsageError("--free-paragraphs needs a number from 0 to 65535, got '" + value + "'", o.command);
+      o.freeParagraphs = n;
+    } else if (name == "-o") {
+      if (value.empty()) return UsageError("-o needs a file name, or - for standard output", o.command);
+      o.output = value;
+    } else if (name == "--scale") {
+      if (!ParseScale(value, o.scaleHalves))
+        return UsageError("--scale needs a whole number or a half from 0.5 to 8, got '" + value + "'", o.command);
+    } else if (name == "--cursor") {
+      if (value != "arrow" && value != "cross")
+        return UsageError("--cursor needs arrow or cross, got '" + value + "'", o.command);
+      o.cursorStyle = value == "arrow" ? 0 : 1;
+    } else if (name == "--step") {
+      o.step = true;
+    }
+  }
+  if (words.empty()) return UsageError("no script given", o.command);
+  if (words.size() > 1) return UsageError("more than one script given: '" + words[1] + "'", o.command);
+  o.script = words[0];
+  if (o.command == "render" && o.output.empty()) return UsageError("render needs -o FILE.png", o.command);
   if (o.command == "view")
     return RunView(ViewOptions{o.script, o.image, o.magic, o.freeParagraphs, o.scaleHalves, o.cursorStyle, o.step});
   return RunScript(o);

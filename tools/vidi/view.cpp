@@ -6,7 +6,9 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -184,7 +186,7 @@ bool Viewer::Load(std::string* error) {
   }
   if (options_.script != "-" || source_.empty()) {
     if (!ReadText(options_.script, source_)) {
-      *error = "cannot read " + options_.script;
+      *error = "cannot read " + options_.script + ": " + std::strerror(errno);
       std::cerr << "vidi: " << *error << "\n";
       return false;
     }
