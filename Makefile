@@ -2,9 +2,10 @@
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi (release build: -O3, no debug checks)
 #               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE
+#               make install  installs vidi under PREFIX (default /usr/local)
 #               make golden writes the examples' pinned outputs (tests/golden/) anew
 #               make bench  vidi against pixman, cairo and plain loops; out/bench.json
-.PHONY: all deps build dos demo test golden bench coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
+.PHONY: all deps build dos demo install reference test golden bench coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores (the
 # differential target starts from the call-sequence target's seeds);
@@ -36,6 +37,19 @@ build: deps
 dos: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target vidi dos
+
+# Installs vidi, its documents and examples, VIDI.EXE and the bash completion
+# under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target vidi dos completion
+	@cmake --install build --prefix $(PREFIX)
+
+# docs/operations.md, written anew from the operation table.
+reference: build
+	@./build/vidi help --reference > docs/operations.md
+	@echo "reference: $(CURDIR)/docs/operations.md"
 
 demo: build
 	@mkdir -p out

@@ -255,6 +255,32 @@ TEST_F(Cli, ImageMustBeAReadableDosExecutable) {
   }
 }
 
+// The bash completion script completes commands, their options, operation
+// names and option values, all from vidi's own tables.
+TEST_F(Cli, BashCompletionCompletesFromTheTables) {
+  const RunResult r = Vidi("completion bash");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path script = Write("vidi.bash", r.out);
+  const struct {
+    std::string words;  // the command line so far, the last word being completed
+    std::string expected;
+  } cases[] = {
+      {"vidi help Cir", "Circle CircleRel"},
+      {"vidi trace --po", "--ports"},
+      {"vidi --image x.exe render --na", ""},
+      {"vidi view --cursor \"\"", "arrow cross"},
+      {"vidi tr", "trace"},
+  };
+  for (const auto& c : cases) {
+    const fs::path out = dir_ / "completed";
+    const std::string cmd = "bash -c 'source " + script.string() + "; COMP_WORDS=(" + c.words +
+                            "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _vidi; echo \"${COMPREPLY[*]}\"' > " +
+                            out.string() + " 2>&1";
+    std::system(cmd.c_str());
+    EXPECT_EQ(Slurp(out), c.expected + "\n") << c.words;
+  }
+}
+
 TEST_F(Cli, OpsListsEverySlot) {
   RunResult r = Vidi("ops");
   ASSERT_EQ(r.status, 0);

@@ -40,7 +40,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"ops", "vidi ops", "Lists the driver's 52 operations: slot, name, the bytes each removes from the host's\n"
                         "stack, its result, its arguments, and what it does."},
-    {"help", "vidi help [COMMAND | OPERATION]",
+    {"help", "vidi help [COMMAND | OPERATION | --reference]",
      "Tells what a command does, or what an operation and each of its arguments do\n"
      "(vidi help Circle); docs/operations.md has the same for every operation."},
     {"trace", "vidi trace [options] SCRIPT",
@@ -80,6 +80,7 @@ constexpr Option kOptions[] = {
     {"--scale", "N", "view", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)"},
     {"--cursor", "arrow|cross", "view", "the style of the driver's cursor that the mouse moves"},
     {"--step", "", "view", "start paused: Space runs the next call"},
+    {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)"},
 };
 
 constexpr const char* kExitCodes =
@@ -172,6 +173,7 @@ struct Options {
   int scaleHalves = 0;
   std::optional<uint8_t> cursorStyle;
   bool step = false;
+  bool reference = false;
 };
 
 void PrintCounters(const Machine& machine) {
@@ -552,10 +554,6 @@ int main(int argc, char** argv) {
     std::cout << CommandHelp(*command);
     return kExitOk;
   }
-  if (o.command == "help") return Help(words);
-  if (o.command == "ops") return ListOperationsCommand(words);
-  if (o.command == "completion") return Completion(words);
-
   for (const auto& [option, value] : given) {
     const std::string name = option->name;
     if (!Applies(*option, o.command)) return UsageError(name + " is not an option of " + o.command, o.command);
@@ -591,8 +589,18 @@ int main(int argc, char** argv) {
       o.cursorStyle = value == "arrow" ? 0 : 1;
     } else if (name == "--step") {
       o.step = true;
+    } else if (name == "--reference") {
+      o.reference = true;
     }
   }
+  if (o.command == "help") {
+    if (!o.reference) return Help(words);
+    if (!words.empty()) return UsageError("--reference takes no operation: it writes them all", o.command);
+    std::cout << ReferencePage();
+    return kExitOk;
+  }
+  if (o.command == "ops") return ListOperationsCommand(words);
+  if (o.command == "completion") return Completion(words);
   if (words.empty()) return UsageError("no script given", o.command);
   if (words.size() > 1) return UsageError("more than one script given: '" + words[1] + "'", o.command);
   o.script = words[0];
