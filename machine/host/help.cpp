@@ -1,5 +1,7 @@
 #include "host/help.h"
 
+#include "host/arg_kinds.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -35,24 +37,7 @@ std::string Anchor(std::string_view name) {
 
 }  // namespace
 
-std::string ScriptForm(Arg kind) {
-  switch (kind) {
-    case Arg::Signed: return "number, -32768 to 32767";
-    case Arg::Unsigned: return "number, 0 to 65535";
-    case Arg::Byte: return "number, its low byte used";
-    case Arg::Ignored: return "number, not read";
-    case Arg::CountedText: return "\"string\" (a count byte is put in front)";
-    case Arg::Text: return "\"string\" (a 0 byte is put after it)";
-    case Arg::DotList: return "(x,y) pairs, a \"string\" or x\"..\" bytes";
-    case Arg::Bitmap: return "x\"..\" bytes or a \"string\"";
-    case Arg::SegmentOut:
-    case Arg::WordOut:
-    case Arg::ByteOut:
-    case Arg::RasterOut: return "not written: vidi supplies the memory";
-    case Arg::None: break;
-  }
-  return "";
-}
+std::string ScriptForm(Arg kind) { return HostKind(kind).form; }
 
 std::string Synopsis(const Operation& op) {
   std::string line = op.name;
@@ -62,7 +47,8 @@ std::string Synopsis(const Operation& op) {
 }
 
 std::string OperationHelp(const Operation& op) {
-  std::string s = std::string(op.name) + ", slot " + std::to_string(op.slot) + ": " + op.text.summary + "\n\n";
+  const std::string where = op.HasSlot() ? "slot " + std::to_string(op.slot) : "image offset 0";
+  std::string s = std::string(op.name) + ", " + where + ": " + op.text.summary + "\n\n";
   s += "  " + Synopsis(op) + "\n\n";
   if (op.ArgCount() > 0) {
     size_t width = 0;

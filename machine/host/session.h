@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/arg_kinds.h"
 #include "host/machine.h"
 #include "host/script.h"
 
@@ -28,9 +29,11 @@ class Session {
   ~Session();
 
   CallReport Run(const ScriptCall& call);
+  // DriverEntry with `magic` in the HostBlock; `text` is the call as the transcript shows it.
   CallReport Handshake(uint16_t magic, std::string_view text);
 
  private:
+  CallReport Call(const Operation& op, const ScriptArgs& args, std::string_view text);
   CallReport Finish(std::string_view text, const FarCallResult& result, int expectedBytes,
                     std::string resultLine);
   std::vector<std::string> TakeEventLines();
@@ -40,8 +43,5 @@ class Session {
   std::vector<std::string> commands_;
   std::vector<uint32_t> writes_;  // what the call wrote, for its result line
 };
-
-// Formats a far pointer as SSSS:OOOO in upper-case hex.
-std::string FormatFar(FarPtr p);
 
 }  // namespace vidi
