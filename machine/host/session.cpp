@@ -1,12 +1,14 @@
 #include "host/session.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <optional>
+#include <span>
 
+#include "controller/colour.h"
 #include "driver/image.h"
 #include "driver/operation_table.h"
 #include "host/arg_kinds.h"
+#include "host/screenshot.h"
 
 namespace vidi {
 namespace {
@@ -16,19 +18,94 @@ struct Shown {
   const char* name = "";
   const HostArgKind* kind = nullptr;
   FarPtr at;
+  bool written = false;
 };
+
+// A command's transcript line: its words; with `brief`, a command of more than
+// kBriefOperands operand words as its command word and fixed operands and a
+// count of the rest; with `names`, the command's name after " # ".
+constexpr size_t kBriefOperands = 64;
+
+std::string CommandLine(const std::vector<uint16_t>& words, bool names, bool brief) {
+  const BoardCommandSpec* spec = names || brief ? Board::FindCommand(words[0]) : nullptr;
+  size_t shown = words.size();
+  if (brief && words.size() - 1 > kBriefOperands) shown = 1 + static_cast<size_t>(spec ? spec->operands : 0);
+  std::string line;
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) line += ' ';
+    line += std::to_string(words[i]);
+  }
+  if (shown < words.size()) line += " ... (" + std::to_string(words.size() - shown) + " more words)";
+  if (names) line += spec ? " # " + std::string(spec->name) : std::string(" # unknown command");
+  return line;
+}
+
+// What a memory status byte says: 0, or the DOS error code of the request that
+// failed for `memory`.
+std::string MemoryStatus(unsigned status, std::string_view memory) {
+  switch (status) {
+    case kDosOk: return "done";
+    case kDosArenaTrashed: return "memory control blocks destroyed";
+    case kDosNoMemory: return "not enough memory for " + std::string(memory);
+    case kDosBadBlock: return "invalid memory block address";
+    default: return "DOS error " + std::to_string(status);
+  }
+}
+
+// OpenDisplay reports the work buffer alone (a zoom table it could not have
+// goes unreported); ReserveMemory stops at a zoom table it cannot have.
+std::string OpenDisplayStatus(unsigned status) { return MemoryStatus(status, "the work buffer"); }
+std::string ReserveMemoryStatus(unsigned status) {
+  return MemoryStatus(status, "the zoom table or the work buffer");
+}
+
+std::string ColourName(unsigned index) {
+  return index < kColourTable.size() ? kScreenColourNames[kColourTable[index]] : "";
+}
+
+std::string DriverSize(unsigned) { return "DriverSize, the paragraphs the driver keeps"; }
+
+// The results whose values mean something a number does not tell, by call and
+// the key the result line shows them under; an empty meaning is none.
+struct Meaning {
+  std::string_view call;
+  std::string_view key;
+  std::string (*of)(unsigned value);
+};
+
+constexpr Meaning kMeanings[] = {
+    {"DriverEntry", "result", &DriverSize},
+    {"OpenDisplay", "status", &OpenDisplayStatus},
+    {"ReserveMemory", "status", &ReserveMemoryStatus},
+    {"GetColour", "result", &ColourName},
+};
+
+// " # key value: meaning", the meanings separated by "; ", or nothing.
+std::string Meanings(const Operation& op, const FarCallResult& r, std::span<const Shown> shown,
+                     const HostMemory& m) {
+  std::string text;
+  for (const Meaning& meaning : kMeanings) {
+    if (meaning.call != op.name) continue;
+    std::optional<unsigned> value;
+    if (meaning.key == "result" && op.result == Result::Word) value = r.regs.ax;
+    if (meaning.key == "result" && op.result == Result::Byte) value = r.regs.ax & 0xFF;
+    for (const Shown& out : shown)
+      if (out.written && meaning.key == out.name) value = out.kind->bytes == 1 ? m.Read8(out.at) : m.Read16(out.at);
+    if (!value) continue;
+    const std::string said = meaning.of(*value);
+    if (said.empty()) continue;
+    text += text.empty() ? " # " : "; ";
+    text += std::string(meaning.key) + " " + std::to_string(*value) + ": " + said;
+  }
+  return text;
+}
 
 }  // namespace
 
 Session::Session(Machine& machine, Transcript transcript) : machine_(machine), transcript_(transcript) {
   if (transcript_ == Transcript::Commands) {
     machine_.board().SetCommandObserver([this](const std::vector<uint16_t>& words) {
-      std::string line;
-      for (uint16_t w : words) {
-        if (!line.empty()) line += ' ';
-        line += std::to_string(w);
-      }
-      commands_.push_back(std::move(line));
+      commands_.push_back(CommandLine(words, names_, brief_));
     });
   } else {
     machine_.board().SetCommandObserver(nullptr);
@@ -146,11 +223,16 @@ CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::strin
       case Result::Byte: line = " result=" + std::to_string(r.regs.ax & 0xFF); break;
       case Result::Far: line = " result=" + FormatFar(FarPtr{r.regs.dx, r.regs.ax}); break;
     }
-    for (size_t i = 0; i < shownCount; ++i)
-      if (WasWritten(writes_, shown[i].at, shown[i].kind->bytes))
-        line += shown[i].kind->show(m, shown[i].name, shown[i].at, writes_);
-    if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) line = "= " + std::string(op.name) + line;
-    else line.clear();
+    for (size_t i = 0; i < shownCount; ++i) {
+      shown[i].written = WasWritten(writes_, shown[i].at, shown[i].kind->bytes);
+      if (shown[i].written) line += shown[i].kind->show(m, shown[i].name, shown[i].at, writes_);
+    }
+    if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) {
+      line = "= " + std::string(op.name) + line;
+      if (names_) line += Meanings(op, r, std::span<const Shown>(shown.data(), shownCount), m);
+    } else {
+      line.clear();
+    }
   }
   return Finish(text, r, op.bytes, std::move(line));
 }

@@ -28,6 +28,14 @@ class Session {
   explicit Session(Machine& machine, Transcript transcript = Transcript::Commands);
   ~Session();
 
+  // With names, each command line ends in " # " and the command's name, and a
+  // result line in " # " and what its results mean, where a number does not
+  // say it. With brief, a command of more than 64 operand words shows its
+  // command word and fixed operands and a count of the rest. Neither changes
+  // anything else (port lines stay as they are).
+  void SetNames(bool on) { names_ = on; }
+  void SetBrief(bool on) { brief_ = on; }
+
   CallReport Run(const ScriptCall& call);
   // DriverEntry with `magic` in the HostBlock; `text` is the call as the transcript shows it.
   CallReport Handshake(uint16_t magic, std::string_view text);
@@ -40,6 +48,8 @@ class Session {
 
   Machine& machine_;
   Transcript transcript_;
+  bool names_ = false;
+  bool brief_ = false;
   std::vector<std::string> commands_;
   std::vector<uint32_t> writes_;  // what the call wrote, for its result line
 };
