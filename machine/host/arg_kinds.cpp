@@ -52,8 +52,11 @@ std::string ShowHostBlock(const HostMemory& m, std::string_view, FarPtr at, cons
 constexpr const char* kNumber = "a number";
 constexpr const char* kLeftOut = "not written: vidi supplies the memory";
 
-// One row per kind, in the enum's order.
-constexpr HostArgKind kHostArgKinds[] = {
+}  // namespace
+
+// One row per kind, in the enum's order; a row left out would read as
+// Arg::None and fail the check below.
+constexpr HostArgKind kHostArgKinds[kArgKindCount] = {
     {Arg::None, Written::Nothing, Placed::Nothing, "", "", false, false, 0, nullptr},
     {Arg::Signed, Written::Number, Placed::Word, kNumber, "number, -32768 to 32767", false, false, 0, nullptr},
     {Arg::Unsigned, Written::Number, Placed::Word, kNumber, "number, 0 to 65535", false, false, 0, nullptr},
@@ -76,7 +79,6 @@ constexpr HostArgKind kHostArgKinds[] = {
     {Arg::RasterOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 6, &ShowRasterRecord},
 };
 
-static_assert(std::size(kHostArgKinds) == kArgKindCount, "one host record per argument kind");
 static_assert(
     [] {
       for (size_t i = 0; i < kArgKindCount; ++i) {
@@ -91,10 +93,6 @@ static_assert(
       return true;
     }(),
     "the host records are in the enum's order and agree with the driver's");
-
-}  // namespace
-
-const HostArgKind& HostKind(Arg a) { return kHostArgKinds[static_cast<size_t>(a)]; }
 
 bool WasWritten(const Writes& writes, FarPtr at, int size) {
   for (int i = 0; i < size; ++i) {

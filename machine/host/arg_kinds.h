@@ -49,7 +49,9 @@ struct HostArgKind {
   ShowWritten show;    // shown when the call wrote any of those bytes; null for none
 };
 
-const HostArgKind& HostKind(Arg a);
+// One per kind, in the enum's order (arg_kinds.cpp checks that it covers them all).
+extern const HostArgKind kHostArgKinds[kArgKindCount];
+inline const HostArgKind& HostKind(Arg a) { return kHostArgKinds[static_cast<size_t>(a)]; }
 
 // Whether the call wrote any of the `size` bytes at `at`.
 bool WasWritten(const std::vector<uint32_t>& writes, FarPtr at, int size);

@@ -13,12 +13,13 @@
 namespace vidi {
 namespace {
 
-// An argument whose writes the result line shows.
+// An argument whose writes the result line shows (left uninitialised until
+// one is, as a call makes no more than it has arguments).
 struct Shown {
-  const char* name = "";
-  const HostArgKind* kind = nullptr;
+  const char* name;
+  const HostArgKind* kind;
   FarPtr at;
-  bool written = false;
+  bool written;
 };
 
 // A command's transcript line: its words; with `brief`, a command of more than
@@ -201,7 +202,7 @@ CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::strin
         m.Write16(Advance(at, kHostBlockMagic), a.word);
         break;
     }
-    if (kind.show) shown[shownCount++] = {op.args[i].name, &kind, at};
+    if (kind.show) shown[shownCount++] = {op.args[i].name, &kind, at, false};
     words[wordCount++] = at.segment;
     words[wordCount++] = at.offset;
   }
