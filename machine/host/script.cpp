@@ -1,13 +1,13 @@
 #include "host/script.h"
 
-#include "host/arg_kinds.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
+
+#include "host/arg_kinds.h"
 
 namespace vidi {
 namespace {
@@ -720,7 +720,8 @@ class ScriptParser::Impl {
     if (!lexer.Run(pos, tokens_)) return;
 
     Specs written, outputs;  // the arguments a script writes, and those it leaves out
-    for (const ArgSpec& spec : all) (HostKind(spec.kind).written == Written::Nothing ? outputs : written).push_back(spec);
+    for (const ArgSpec& spec : all)
+      (HostKind(spec.kind).written == Written::Nothing ? outputs : written).push_back(spec);
 
     items_.clear();
     for (size_t i = 0; i < tokens_.size(); ++i) {

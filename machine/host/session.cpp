@@ -13,8 +13,8 @@
 namespace vidi {
 namespace {
 
-// An argument whose writes the result line shows (left uninitialised until
-// one is, as a call makes no more than it has arguments).
+// An argument whose writes the result line shows; without initialisers, so
+// that a call's array of them costs nothing until it is filled.
 struct Shown {
   const char* name;
   const HostArgKind* kind;
