@@ -18,10 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (e.line < 1 || e.column < 1 || e.message.empty()) std::abort();
   }
   for (const vidi::ScriptCall& call : script.calls) {
-    if (call.op == nullptr) {
-      if (call.args.size() != 1) std::abort();
-      continue;
-    }
     if (static_cast<int>(call.args.size()) != call.op->ArgCount()) std::abort();
     size_t bytes = 0;
     for (size_t i = 0; i < call.args.size(); ++i) {

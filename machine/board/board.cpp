@@ -9,26 +9,6 @@ namespace vidi {
 
 namespace {
 
-constexpr int kNoSuchCommand = -1;
-
-// Operand words each known command takes after its command word (block pixel
-// words not included); kNoSuchCommand for words the board does not know.
-int OperandWords(uint16_t word) {
-  switch (word) {
-    case kBoardInit: return 0;
-    case kBoardPoint: return 2;
-    case kBoardLine:
-    case kBoardRectangle:
-    case kBoardReadBlock:
-    case kBoardWriteBlock: return 4;
-    case kBoardColour:
-    case kBoardWriteMode:
-    case kBoardSolidLines: return 1;
-    case kBoardLinePattern: return 16;
-    default: return kNoSuchCommand;
-  }
-}
-
 int32_t Signed(uint16_t word) { return static_cast<int16_t>(word); }
 
 bool Inside(int32_t x, int32_t row) {
@@ -61,6 +41,74 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 }  // namespace
+
+// ---- the command table -------------------------------------------------------
+
+// Every command the board knows: its word, name and operand count, and what it
+// does once its operands are in (`c` holds the command word, then the
+// operands). A block command goes on to its pixel words by setting the phase;
+// every other one is complete when its handler returns.
+struct Board::CommandTable {
+  using Words = std::vector<uint16_t>;
+  struct Row {
+    BoardCommandSpec spec;
+    void (*run)(Board& b, const Words& c);
+  };
+
+  static constexpr Row kRows[] = {
+      {{kBoardInit, "init", 0}, [](Board& b, const Words&) { b.ResetRegisters(); }},
+      {{kBoardPoint, "point", 2}, [](Board& b, const Words& c) { b.Plot(Signed(c[1]), Signed(c[2]), b.colour_); }},
+      {{kBoardLine, "line", 4},
+       [](Board& b, const Words& c) { b.DrawLine(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4])); }},
+      {{kBoardRectangle, "rectangle", 4},
+       [](Board& b, const Words& c) { b.FillRectangle(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4])); }},
+      {{kBoardColour, "colour", 1}, [](Board& b, const Words& c) { b.colour_ = static_cast<uint8_t>(c[1] & 0x0F); }},
+      {{kBoardWriteMode, "write mode", 1}, [](Board& b, const Words& c) { b.mode_ = c[1]; }},
+      {{kBoardReadBlock, "block read", 4},
+       [](Board& b, const Words& c) {
+         b.block_ = MakeBlock(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
+         b.offerWait_ = b.busyPolls_;
+         b.phase_ = Phase::BlockOut;
+       }},
+      {{kBoardWriteBlock, "block write", 4},
+       [](Board& b, const Words& c) {
+         b.block_ = MakeBlock(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
+         b.phase_ = Phase::BlockIn;
+       }},
+      {{kBoardSolidLines, "solid lines", 1}, [](Board& b, const Words&) { b.pattern_.fill(0xFFFF); }},
+      {{kBoardLinePattern, "line pattern", 16},
+       [](Board& b, const Words& c) { std::copy(c.begin() + 1, c.end(), b.pattern_.begin()); }},
+  };
+
+  static_assert(
+      [] {
+        for (size_t i = 0; i < std::size(kRows); ++i) {
+          if (kRows[i].spec.word >= kCommandKinds) return false;
+          for (size_t j = 0; j < i; ++j)
+            if (kRows[j].spec.word == kRows[i].spec.word) return false;
+        }
+        return true;
+      }(),
+      "every command word is below kCommandKinds and declared once");
+
+  // The row of each command word below kCommandKinds, or -1.
+  static constexpr std::array<int8_t, kCommandKinds> kRowOf = [] {
+    std::array<int8_t, kCommandKinds> rowOf{};
+    rowOf.fill(-1);
+    for (size_t i = 0; i < std::size(kRows); ++i) rowOf[kRows[i].spec.word] = static_cast<int8_t>(i);
+    return rowOf;
+  }();
+
+  static const Row* Find(uint16_t word) {
+    if (word >= kCommandKinds || kRowOf[word] < 0) return nullptr;
+    return &kRows[kRowOf[word]];
+  }
+};
+
+const BoardCommandSpec* Board::FindCommand(uint16_t word) {
+  const CommandTable::Row* row = CommandTable::Find(word);
+  return row ? &row->spec : nullptr;
+}
 
 Board::Board() : pixels_(static_cast<size_t>(kBoardSize) * kBoardSize, 0) { ResetRegisters(); }
 
@@ -411,15 +459,15 @@ void Board::ReceiveWord(uint16_t word) {
 
 void Board::StartCommand(uint16_t word) {
   if (word < kCommandKinds) ++counters_.commands[word];
-  const int operands = OperandWords(word);
   command_.assign(1, word);
-  if (operands == kNoSuchCommand) {
+  const CommandTable::Row* row = CommandTable::Find(word);
+  if (row == nullptr) {
     ++counters_.unknownCommands;
     Complete();
     return;
   }
-  operandsWanted_ = static_cast<size_t>(operands);
-  if (operands == 0) {
+  operandsWanted_ = static_cast<size_t>(row->spec.operands);
+  if (operandsWanted_ == 0) {
     Execute();
   } else {
     phase_ = Phase::Operands;
@@ -427,43 +475,8 @@ void Board::StartCommand(uint16_t word) {
 }
 
 void Board::Execute() {
-  const std::vector<uint16_t>& c = command_;
-  switch (c[0]) {
-    case kBoardInit:
-      ResetRegisters();
-      break;
-    case kBoardPoint:
-      Plot(Signed(c[1]), Signed(c[2]), colour_);
-      break;
-    case kBoardLine:
-      DrawLine(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
-      break;
-    case kBoardRectangle:
-      FillRectangle(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
-      break;
-    case kBoardColour:
-      colour_ = static_cast<uint8_t>(c[1] & 0x0F);
-      break;
-    case kBoardWriteMode:
-      mode_ = c[1];
-      break;
-    case kBoardSolidLines:
-      pattern_.fill(0xFFFF);
-      break;
-    case kBoardLinePattern:
-      std::copy(c.begin() + 1, c.end(), pattern_.begin());
-      break;
-    case kBoardReadBlock:
-      block_ = MakeBlock(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
-      offerWait_ = busyPolls_;
-      phase_ = Phase::BlockOut;
-      return;
-    case kBoardWriteBlock:
-      block_ = MakeBlock(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
-      phase_ = Phase::BlockIn;
-      return;
-  }
-  Complete();
+  CommandTable::Find(command_[0])->run(*this, command_);
+  if (phase_ != Phase::BlockIn && phase_ != Phase::BlockOut) Complete();
 }
 
 void Board::Complete() {

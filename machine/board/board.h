@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/ports.h"
@@ -19,7 +20,8 @@ namespace vidi {
 
 constexpr int kBoardSize = 1024;
 
-// Command words the board decodes.
+// Command words the board decodes; board.cpp's command table gives each its
+// name, operand count and handler.
 enum BoardCommand : uint16_t {
   kBoardInit = 0,
   kBoardPoint = 3,
@@ -36,6 +38,13 @@ enum BoardCommand : uint16_t {
 constexpr uint8_t kResetByte = 1;          // written to the control port: decoder back to idle
 constexpr uint8_t kNothingToRead = 0xFF;   // data port reads when no word waits
 constexpr int kCommandKinds = 32;          // command words counted one by one
+
+// A command as the board's command table declares it.
+struct BoardCommandSpec {
+  uint16_t word = 0;
+  std::string_view name;  // "line" for 4
+  int operands = 0;       // words after the command word before it runs; a block's pixel words not counted
+};
 
 struct BoardCounters {
   uint64_t wordsReceived = 0;    // words completed by a write of the high data port
@@ -99,6 +108,10 @@ class Board final : public PortIo {
   // the fast routines: the reference the fast ones are checked against.
   void SetReferenceDrawing(bool on) { referenceDrawing_ = on; }
 
+  // The command table's entry for a command word; null for a word the board
+  // does not know.
+  static const BoardCommandSpec* FindCommand(uint16_t word);
+
   // Observation.
   const BoardCounters& Counters() const { return counters_; }
   void ResetCounters() { counters_ = BoardCounters{}; }
@@ -122,6 +135,8 @@ class Board final : public PortIo {
   };
 
   enum class Phase { Idle, Operands, BlockIn, BlockOut };
+
+  struct CommandTable;  // every command the board knows, with its handler (board.cpp)
 
   uint8_t InOther(uint16_t port);
   void OutOther(uint16_t port, uint8_t value);

@@ -1,5 +1,7 @@
 #include "host/help.h"
 
+#include "host/arg_kinds.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -35,24 +37,7 @@ std::string Anchor(std::string_view name) {
 
 }  // namespace
 
-std::string ScriptForm(Arg kind) {
-  switch (kind) {
-    case Arg::Signed: return "number, -32768 to 32767";
-    case Arg::Unsigned: return "number, 0 to 65535";
-    case Arg::Byte: return "number, its low byte used";
-    case Arg::Ignored: return "number, not read";
-    case Arg::CountedText: return "\"string\" (a count byte is put in front)";
-    case Arg::Text: return "\"string\" (a 0 byte is put after it)";
-    case Arg::DotList: return "(x,y) pairs, a \"string\" or x\"..\" bytes";
-    case Arg::Bitmap: return "x\"..\" bytes or a \"string\"";
-    case Arg::SegmentOut:
-    case Arg::WordOut:
-    case Arg::ByteOut:
-    case Arg::RasterOut: return "not written: vidi supplies the memory";
-    case Arg::None: break;
-  }
-  return "";
-}
+std::string ScriptForm(Arg kind) { return HostKind(kind).form; }
 
 std::string Synopsis(const Operation& op) {
   std::string line = op.name;
@@ -62,7 +47,8 @@ std::string Synopsis(const Operation& op) {
 }
 
 std::string OperationHelp(const Operation& op) {
-  std::string s = std::string(op.name) + ", slot " + std::to_string(op.slot) + ": " + op.text.summary + "\n\n";
+  const std::string where = op.HasSlot() ? "slot " + std::to_string(op.slot) : "image offset 0";
+  std::string s = std::string(op.name) + ", " + where + ": " + op.text.summary + "\n\n";
   s += "  " + Synopsis(op) + "\n\n";
   if (op.ArgCount() > 0) {
     size_t width = 0;
@@ -86,26 +72,28 @@ std::string OperationHelp(const Operation& op) {
 std::string ReferencePage() {
   std::string s =
       "# Operations\n\n"
-      "Every operation of the driver, by slot, as `vidi help OPERATION` tells it.\n"
+      "Every operation of the driver, by slot, and the handshake, as `vidi help\n"
+      "OPERATION` tells them.\n"
       "This page is written from the operation table (`make reference`); a test\n"
       "keeps it in step.\n\n"
       "Arguments are listed in the order the host pushes them, which is the order a\n"
       "script writes them in. The examples run after\n"
       "`OpenDisplay 1`, `SetClipWindow 0 0 1023 1023`, `SetOrigin 0 0`.\n\n"
       "| slot | operation | script line |\n|---|---|---|\n";
-  for (const Operation& op : Operations())
-    s += "| " + std::to_string(op.slot) + " | [" + op.name + "](#" + Anchor(op.name) + ") | `" + Synopsis(op) + "` |\n";
-  for (const Operation& op : Operations()) {
+  for (const Operation& op : HostCalls())
+    s += "| " + (op.HasSlot() ? std::to_string(op.slot) : std::string("-")) + " | [" + op.name + "](#" +
+         Anchor(op.name) + ") | `" + Synopsis(op) + "` |\n";
+  for (const Operation& op : HostCalls()) {
     s += std::string("\n## ") + op.name + "\n\n" + op.text.summary + "\n\n```\n" + Synopsis(op) + "\n```\n\n";
     if (op.ArgCount() > 0) {
       s += "| argument | kind | meaning |\n|---|---|---|\n";
       for (int i = 0; i < op.ArgCount(); ++i) {
         const ArgSpec& a = op.args[i];
-        s += "| `" + std::string(a.name) + "` | " + ArgKindName(a.kind).data() + " | " + Cell(a.meaning) + " |\n";
+        s += "| `" + std::string(a.name) + "` | " + std::string(ArgKindName(a.kind)) + " | " + Cell(a.meaning) + " |\n";
       }
       s += "\n";
     }
-    s += "Slot " + std::to_string(op.slot) + "; removes " + std::to_string(op.bytes) + " bytes; returns " +
+    s += (op.HasSlot() ? "Slot " + std::to_string(op.slot) : std::string("Image offset 0, no slot")) + "; removes " + std::to_string(op.bytes) + " bytes; returns " +
          ResultName(op.result) + (*op.text.result ? std::string(": ") + op.text.result : std::string()) + ".\n\n";
     s += std::string("Example: `") + op.text.example + "`\n\nSends: " + op.text.sends + "\n";
   }

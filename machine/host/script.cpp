@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "host/arg_kinds.h"
+
 namespace vidi {
 namespace {
 
@@ -90,8 +92,7 @@ int Distance(std::string_view a, std::string_view b, int limit) {
 // The name closest to an unknown one, if one is close enough to be a slip.
 std::optional<std::string_view> Suggestion(std::string_view name) {
   std::vector<std::string_view> names;
-  for (const Operation& op : Operations()) names.push_back(op.name);
-  names.push_back(kDriverEntryName);
+  for (const Operation& op : HostCalls()) names.push_back(op.name);
   int limit = std::min(2, static_cast<int>(name.size()) / 3);
   std::optional<std::string_view> best;
   int bestDistance = limit + 1;
@@ -353,16 +354,6 @@ std::string Describe(const Token& token) {
   return "?";
 }
 
-std::string_view Wanted(Arg kind) {
-  switch (kind) {
-    case Arg::CountedText:
-    case Arg::Text: return "a string or x\"...\" bytes";
-    case Arg::Bitmap: return "x\"...\" bytes or a string";
-    case Arg::DotList: return "(x,y) pairs, x\"...\" bytes or a string";
-    default: return "a number";
-  }
-}
-
 // The argument specs of a call, all of them or those the script writes.
 struct Specs {
   std::array<ArgSpec, kMaxArgs> items{};
@@ -384,21 +375,18 @@ std::string ArgNames(const Specs& specs) {
   return names;
 }
 
-// The operation names and DriverEntry, found through a hash table built once
-// from the operation table.
-constexpr uint8_t kDriverEntryIndex = 0xFF;
-
+// The names of the operations and DriverEntry, found through a hash table
+// built once from the operation table.
 class NameIndex {
  public:
   static constexpr int kNotFound = -1;
 
   NameIndex() {
-    const std::span<const Operation> ops = Operations();
-    for (size_t i = 0; i < ops.size(); ++i) Insert(ops[i].name, static_cast<int>(i));
-    Insert(kDriverEntryName, kDriverEntryIndex);
+    const std::span<const Operation> calls = HostCalls();
+    for (size_t i = 0; i < calls.size(); ++i) Insert(calls[i].name, static_cast<int>(i));
   }
 
-  // The operation's index in the table, kDriverEntryIndex, or kNotFound.
+  // The call's index in HostCalls(), or kNotFound.
   int Find(std::string_view name) const {
     for (size_t at = Hash(name);; at = (at + 1) % kSlots) {
       const Slot& slot = slots_[at];
@@ -436,37 +424,39 @@ const NameIndex& Names() {
   return index;
 }
 
-// Every operation's arguments in table order, counted once: by the table's
-// index, and kDriverEntryIndex for the handshake's magic.
+// Every call's arguments in table order, with how a script writes each,
+// gathered once: by the call's index in HostCalls().
+constexpr size_t kHostCallCount = kSlotCount + 1;
+
 struct ArgList {
   std::array<Arg, kMaxArgs> kinds{};
+  std::array<Written, kMaxArgs> written{};
   int count = 0;
   bool numbersOnly = true;  // no data to read: every written argument is a number
 };
 
 const ArgList& ArgsOf(int index) {
-  static const std::array<ArgList, 256> lists = [] {
-    std::array<ArgList, 256> all{};
-    const std::span<const Operation> ops = Operations();
-    for (size_t i = 0; i < ops.size(); ++i) {
+  static const std::array<ArgList, kHostCallCount> lists = [] {
+    std::array<ArgList, kHostCallCount> all{};
+    const std::span<const Operation> calls = HostCalls();
+    for (size_t i = 0; i < calls.size(); ++i) {
       ArgList& list = all[i];
-      list.count = ops[i].ArgCount();
+      list.count = calls[i].ArgCount();
       for (int a = 0; a < list.count; ++a) {
-        list.kinds[a] = ops[i].args[a].kind;
-        if (IsPointer(list.kinds[a]) && !IsOutput(list.kinds[a])) list.numbersOnly = false;
+        list.kinds[a] = calls[i].args[a].kind;
+        list.written[a] = HostKind(list.kinds[a]).written;
+        if (list.written[a] != Written::Number && list.written[a] != Written::Nothing) list.numbersOnly = false;
       }
     }
-    all[kDriverEntryIndex].kinds[0] = Arg::Unsigned;
-    all[kDriverEntryIndex].count = 1;
     return all;
   }();
   return lists[static_cast<size_t>(index)];
 }
 
-// The compact form of a call: the line (4 bytes), the operation's index in the
-// table or kDriverEntryIndex (1), the text's length (4) and the text, then per
-// argument in table order: a number as its word (2), read-pointer data as its
-// length (2) and its bytes, an output as nothing.
+// The compact form of a call: the line (4 bytes), the call's index in
+// HostCalls() (1), the text's length (4) and the text, then per argument in
+// table order: a number as its word (2), data as its length (2) and its bytes,
+// an argument the script leaves out as nothing.
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -521,14 +511,14 @@ ScriptCall DecodeCall(const uint8_t* record) {
   const uint32_t textBytes = Get32(record + 5);
   call.text = std::string_view(reinterpret_cast<const char*>(record + 9), textBytes);
   const uint8_t* p = record + 9 + textBytes;
-  if (index != kDriverEntryIndex) call.op = &Operations()[index];
+  call.op = &HostCalls()[index];
   const ArgList& list = ArgsOf(index);
   for (int i = 0; i < list.count; ++i) {
     const Arg kind = list.kinds[i];
-    if (!IsPointer(kind)) {
+    if (list.written[i] == Written::Number) {
       call.args.push_back(ScriptArg{kind, Get16(p), {}});
       p += 2;
-    } else if (!IsOutput(kind)) {
+    } else if (list.written[i] != Written::Nothing) {
       const uint16_t bytes = Get16(p);
       call.args.push_back(ScriptArg{kind, 0, std::span<const uint8_t>(p + 2, bytes)});
       p += 2 + bytes;
@@ -643,7 +633,7 @@ class ScriptParser::Impl {
     uint16_t words[kMaxArgs];
     int wordCount = 0;
     for (int i = 0; i < list.count; ++i) {
-      if (IsOutput(list.kinds[i])) continue;
+      if (list.written[i] == Written::Nothing) continue;
       if (p == end || !Is(*p, kSpaceClass)) return false;
       while (p < end && Is(*p, kSpaceClass)) ++p;
       const char* const token = p;
@@ -681,10 +671,11 @@ class ScriptParser::Impl {
     // The call's view, made here rather than read back from the record.
     call_.line = lineNumber_;
     call_.text = std::string_view(reinterpret_cast<const char*>(record_.data() + 9), textBytes);
-    call_.op = index == kDriverEntryIndex ? nullptr : &Operations()[static_cast<size_t>(index)];
+    call_.op = &HostCalls()[static_cast<size_t>(index)];
     call_.args.clear();
     for (int i = 0, next = 0; i < list.count; ++i)
-      call_.args.push_back(ScriptArg{list.kinds[i], IsOutput(list.kinds[i]) ? uint16_t{0} : words[next++], {}});
+      call_.args.push_back(
+          ScriptArg{list.kinds[i], list.written[i] == Written::Nothing ? uint16_t{0} : words[next++], {}});
     decoded_ = true;
     return true;
   }
@@ -715,13 +706,9 @@ class ScriptParser::Impl {
       Error(nameStart, std::move(message));
       return;
     }
-    const Operation* op = index == kDriverEntryIndex ? nullptr : &Operations()[static_cast<size_t>(index)];
+    const Operation& op = HostCalls()[static_cast<size_t>(index)];
     Specs all;  // every argument, in table order
-    if (op == nullptr) {
-      all.push_back({Arg::Unsigned, "magic"});
-    } else {
-      for (int i = 0; i < op->ArgCount(); ++i) all.push_back(op->args[i]);
-    }
+    for (int i = 0; i < op.ArgCount(); ++i) all.push_back(op.args[i]);
 
     text_.clear();
     if (keepText_) text_.append(name);
@@ -731,7 +718,8 @@ class ScriptParser::Impl {
     if (!lexer.Run(pos, tokens_)) return;
 
     Specs written, outputs;  // the arguments a script writes, and those it leaves out
-    for (const ArgSpec& spec : all) (IsOutput(spec.kind) ? outputs : written).push_back(spec);
+    for (const ArgSpec& spec : all)
+      (HostKind(spec.kind).written == Written::Nothing ? outputs : written).push_back(spec);
 
     items_.clear();
     for (size_t i = 0; i < tokens_.size(); ++i) {
@@ -764,7 +752,8 @@ class ScriptParser::Impl {
     size_t next = 0;
     size_t total = 0;
     for (const ArgSpec& spec : all) {
-      if (IsOutput(spec.kind)) continue;
+      const Written form = HostKind(spec.kind).written;
+      if (form == Written::Nothing) continue;
       const Item& item = items_[next++];
       size_t at = item.first < tokens_.size() ? tokens_[item.first].column - 1 : line.size();
       const size_t before = record_.size();
@@ -772,7 +761,7 @@ class ScriptParser::Impl {
         Error(at, std::move(*problem));
         continue;
       }
-      if (!IsPointer(spec.kind)) continue;
+      if (form == Written::Number) continue;
       const size_t bytes = record_.size() - before - 2;
       total += bytes;
       if (total > kMaxCallDataBytes && total - bytes <= kMaxCallDataBytes)
@@ -783,12 +772,14 @@ class ScriptParser::Impl {
 
   // Writes one argument in its compact form, or says what is wrong with it.
   std::optional<std::string> PutArg(std::string_view name, const ArgSpec& spec, const Item& item) {
-    bool fits = IsPointer(spec.kind) ? item.kind == Tok::String || item.kind == Tok::Raw ||
-                                           (item.kind == Tok::Pair && spec.kind == Arg::DotList)
-                                     : item.kind == Tok::Number;
+    const HostArgKind& kind = HostKind(spec.kind);
+    const bool fits = kind.written == Written::Number
+                          ? item.kind == Tok::Number
+                          : item.kind == Tok::String || item.kind == Tok::Raw ||
+                                (item.kind == Tok::Pair && kind.written == Written::DataOrPairs);
     if (!fits)
-      return std::string(name) + " argument " + spec.name + " must be " + std::string(Wanted(spec.kind)) +
-             ", got " + Describe(tokens_[item.first]);
+      return std::string(name) + " argument " + spec.name + " must be " + kind.wanted + ", got " +
+             Describe(tokens_[item.first]);
     if (item.kind == Tok::Number) {
       Put16(record_, tokens_[item.first].x);
       return std::nullopt;
@@ -804,14 +795,14 @@ class ScriptParser::Impl {
       // A quoted string gets the count byte or terminator its kind needs; raw bytes are exact.
       const Token& token = tokens_[item.first];
       const bool quoted = item.kind == Tok::String;
-      if (quoted && spec.kind == Arg::CountedText) {
+      if (quoted && kind.countByte) {
         if (token.bytesCount > 255)
           return "counted string is too long (" + std::to_string(token.bytesCount) + " characters; at most 255)";
         record_.push_back(static_cast<uint8_t>(token.bytesCount));
       }
       record_.insert(record_.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(token.bytesAt),
                      bytes_.begin() + static_cast<std::ptrdiff_t>(token.bytesAt + token.bytesCount));
-      if (quoted && spec.kind == Arg::Text) record_.push_back(0);
+      if (quoted && kind.terminator) record_.push_back(0);
     }
     // Data past the limit makes an error, so its length need not fit: keep the low bits.
     const size_t bytes = record_.size() - lengthAt - 2;

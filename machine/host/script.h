@@ -27,13 +27,10 @@ constexpr size_t kMaxLineBytes = 4 * 1024 * 1024;  // one line of a script, its 
 constexpr size_t kMaxCallDataBytes = 32768;        // all pointer data of one call together
 constexpr size_t kMaxScriptErrors = 100;           // parsing stops after this many
 
-// The handshake line `DriverEntry MAGIC`; it is not an operation of the table.
-constexpr std::string_view kDriverEntryName = "DriverEntry";
-
 struct ScriptArg {
-  Arg kind = Arg::None;           // from the table (Arg::Unsigned for DriverEntry's magic)
-  uint16_t word = 0;              // for number kinds
-  std::span<const uint8_t> data;  // for read-pointer kinds: the bytes to place in host memory
+  Arg kind = Arg::None;           // from the table
+  uint16_t word = 0;              // for kinds written as a number (DriverEntry's magic too)
+  std::span<const uint8_t> data;  // for kinds written as data: the bytes to place in host memory
 };                                // for output kinds: nothing (the tool provides the memory)
 
 // The arguments of one call, at most kMaxArgs.
@@ -58,7 +55,7 @@ struct ScriptCall {
   std::string_view text;          // the call as written: comment removed, whitespace
                                   // runs outside strings folded to one space, trimmed
                                   // (empty when the parser was told to keep no text)
-  const Operation* op = nullptr;  // null for DriverEntry
+  const Operation* op = nullptr;  // one of HostCalls(): an operation or DriverEntry
   ScriptArgs args;                // one per table argument, in table order (outputs included)
 };
 

@@ -1,67 +1,112 @@
 #include "host/session.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <optional>
+#include <span>
 
+#include "controller/colour.h"
+#include "driver/image.h"
 #include "driver/operation_table.h"
+#include "host/arg_kinds.h"
+#include "host/screenshot.h"
 
 namespace vidi {
 namespace {
 
-std::string Hex4(uint16_t v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", v);
-  return buf;
-}
-
-bool WasWritten(const std::vector<uint32_t>& writes, FarPtr at, int size) {
-  for (int i = 0; i < size; ++i) {
-    uint32_t a = Linear(Advance(at, static_cast<uint16_t>(i)));
-    if (std::find(writes.begin(), writes.end(), a) != writes.end()) return true;
-  }
-  return false;
-}
-
-int OutputSize(Arg kind) {
-  switch (kind) {
-    case Arg::ByteOut: return 1;
-    case Arg::RasterOut: return 6;
-    default: return 2;
-  }
-}
-
-struct Output {
-  const char* name = "";
-  Arg kind = Arg::None;
+// An argument whose writes the result line shows; without initialisers, so
+// that a call's array of them costs nothing until it is filled.
+struct Shown {
+  const char* name;
+  const HostArgKind* kind;
   FarPtr at;
+  bool written;
 };
 
-std::string FormatOutput(const HostMemory& m, const Output& out) {
-  std::string key = std::string(" ") + out.name + "=";
-  switch (out.kind) {
-    case Arg::SegmentOut: return key + "0x" + Hex4(m.Read16(out.at));
-    case Arg::ByteOut: return key + std::to_string(m.Read8(out.at));
-    case Arg::RasterOut:
-      return std::string(" ") + out.name + ".band=" + FormatFar(m.ReadFar(out.at)) + " " + out.name +
-             ".rowBytes=" + std::to_string(m.Read16(Advance(out.at, 4)));
-    default: return key + std::to_string(m.Read16(out.at));
+// A command's transcript line: its words; with `brief`, a command of more than
+// kBriefOperands operand words as its command word and fixed operands and a
+// count of the rest; with `names`, the command's name after " # ".
+constexpr size_t kBriefOperands = 64;
+
+std::string CommandLine(const std::vector<uint16_t>& words, bool names, bool brief) {
+  const BoardCommandSpec* spec = names || brief ? Board::FindCommand(words[0]) : nullptr;
+  size_t shown = words.size();
+  if (brief && words.size() - 1 > kBriefOperands) shown = 1 + static_cast<size_t>(spec ? spec->operands : 0);
+  std::string line;
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) line += ' ';
+    line += std::to_string(words[i]);
   }
+  if (shown < words.size()) line += " ... (" + std::to_string(words.size() - shown) + " more words)";
+  if (names) line += spec ? " # " + std::string(spec->name) : std::string(" # unknown command");
+  return line;
+}
+
+// What a memory status byte says: 0, or the DOS error code of the request that
+// failed for `memory`.
+std::string MemoryStatus(unsigned status, std::string_view memory) {
+  switch (status) {
+    case kDosOk: return "done";
+    case kDosArenaTrashed: return "memory control blocks destroyed";
+    case kDosNoMemory: return "not enough memory for " + std::string(memory);
+    case kDosBadBlock: return "invalid memory block address";
+    default: return "DOS error " + std::to_string(status);
+  }
+}
+
+// OpenDisplay reports the work buffer alone (a zoom table it could not have
+// goes unreported); ReserveMemory stops at a zoom table it cannot have.
+std::string OpenDisplayStatus(unsigned status) { return MemoryStatus(status, "the work buffer"); }
+std::string ReserveMemoryStatus(unsigned status) {
+  return MemoryStatus(status, "the zoom table or the work buffer");
+}
+
+std::string ColourName(unsigned index) {
+  return index < kColourTable.size() ? kScreenColourNames[kColourTable[index]] : "";
+}
+
+std::string DriverSize(unsigned) { return "DriverSize, the paragraphs the driver keeps"; }
+
+// The results whose values mean something a number does not tell, by call and
+// the key the result line shows them under; an empty meaning is none.
+struct Meaning {
+  std::string_view call;
+  std::string_view key;
+  std::string (*of)(unsigned value);
+};
+
+constexpr Meaning kMeanings[] = {
+    {"DriverEntry", "result", &DriverSize},
+    {"OpenDisplay", "status", &OpenDisplayStatus},
+    {"ReserveMemory", "status", &ReserveMemoryStatus},
+    {"GetColour", "result", &ColourName},
+};
+
+// " # key value: meaning", the meanings separated by "; ", or nothing.
+std::string Meanings(const Operation& op, const FarCallResult& r, std::span<const Shown> shown,
+                     const HostMemory& m) {
+  std::string text;
+  for (const Meaning& meaning : kMeanings) {
+    if (meaning.call != op.name) continue;
+    std::optional<unsigned> value;
+    if (meaning.key == "result" && op.result == Result::Word) value = r.regs.ax;
+    if (meaning.key == "result" && op.result == Result::Byte) value = r.regs.ax & 0xFF;
+    for (const Shown& out : shown)
+      if (out.written && meaning.key == out.name) value = out.kind->bytes == 1 ? m.Read8(out.at) : m.Read16(out.at);
+    if (!value) continue;
+    const std::string said = meaning.of(*value);
+    if (said.empty()) continue;
+    text += text.empty() ? " # " : "; ";
+    text += std::string(meaning.key) + " " + std::to_string(*value) + ": " + said;
+  }
+  return text;
 }
 
 }  // namespace
 
-std::string FormatFar(FarPtr p) { return Hex4(p.segment) + ":" + Hex4(p.offset); }
-
 Session::Session(Machine& machine, Transcript transcript) : machine_(machine), transcript_(transcript) {
   if (transcript_ == Transcript::Commands) {
     machine_.board().SetCommandObserver([this](const std::vector<uint16_t>& words) {
-      std::string line;
-      for (uint16_t w : words) {
-        if (!line.empty()) line += ' ';
-        line += std::to_string(w);
-      }
-      commands_.push_back(std::move(line));
+      commands_.push_back(CommandLine(words, names_, brief_));
     });
   } else {
     machine_.board().SetCommandObserver(nullptr);
@@ -119,74 +164,78 @@ CallReport Session::Finish(std::string_view text, const FarCallResult& result, i
 }
 
 CallReport Session::Handshake(uint16_t magic, std::string_view text) {
-  std::vector<uint32_t> writes;
-  FarCallResult r = machine_.Handshake(magic, &writes);
-  const HostMemory& m = machine_.memory();
-  const FarPtr block = machine_.hostBlock();
-  std::string line = "= DriverEntry result=" + std::to_string(r.regs.ax);
-  if (WasWritten(writes, Advance(block, kHostBlockDriverCode), 2))
-    line += " driverCode=" + std::to_string(m.Read16(Advance(block, kHostBlockDriverCode)));
-  if (WasWritten(writes, Advance(block, kHostBlockOperations), 4))
-    line += " operations=" + FormatFar(m.ReadFar(Advance(block, kHostBlockOperations)));
-  if (WasWritten(writes, Advance(block, kHostBlockColourCount), 2))
-    line += " colourCount=" + std::to_string(m.Read16(Advance(block, kHostBlockColourCount)));
-  return Finish(text, r, 4, line);
+  ScriptArgs args;
+  args.push_back(ScriptArg{Arg::HostBlock, magic, {}});
+  return Call(DriverEntryOperation(), args, text);
 }
 
-CallReport Session::Run(const ScriptCall& call) {
-  if (call.op == nullptr) return Handshake(call.args.empty() ? 0 : call.args[0].word, call.text);
+CallReport Session::Run(const ScriptCall& call) { return Call(*call.op, call.args, call.text); }
 
+CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::string_view text) {
   HostMemory& m = machine_.memory();
   const uint16_t seg = machine_.hostSegment();
   uint16_t data = kHostDataOffset;
   uint16_t out = kHostOutputOffset;
   std::array<uint16_t, 2 * kMaxArgs> words;
   size_t wordCount = 0;
-  std::array<Output, kMaxArgs> outputs;
-  size_t outputCount = 0;
-  for (size_t i = 0; i < call.args.size(); ++i) {
-    const ScriptArg& a = call.args[i];
-    if (!IsPointer(a.kind)) {
-      words[wordCount++] = a.word;
-      continue;
-    }
+  std::array<Shown, kMaxArgs> shown;
+  size_t shownCount = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const ScriptArg& a = args[i];
+    const HostArgKind& kind = HostKind(a.kind);
     FarPtr at;
-    if (IsOutput(a.kind)) {
-      at = FarPtr{seg, out};
-      int size = OutputSize(a.kind);
-      for (int k = 0; k < size; ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), 0);
-      out = static_cast<uint16_t>(out + 8);
-      outputs[outputCount++] = {call.op->args[i].name, a.kind, at};
-    } else {
-      at = FarPtr{seg, data};
-      for (size_t k = 0; k < a.data.size(); ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), a.data[k]);
-      data = static_cast<uint16_t>(data + ((a.data.size() + 1) & ~size_t{1}));
+    switch (kind.placed) {
+      case Placed::Nothing: continue;
+      case Placed::Word: words[wordCount++] = a.word; continue;
+      case Placed::Data:
+        at = FarPtr{seg, data};
+        for (size_t k = 0; k < a.data.size(); ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), a.data[k]);
+        data = static_cast<uint16_t>(data + ((a.data.size() + 1) & ~size_t{1}));
+        break;
+      case Placed::Output:
+        at = FarPtr{seg, out};
+        for (int k = 0; k < kind.bytes; ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), 0);
+        out = static_cast<uint16_t>(out + 8);
+        break;
+      case Placed::HostBlock:
+        at = machine_.hostBlock();
+        m.Write16(Advance(at, kHostBlockMagic), a.word);
+        break;
     }
+    if (kind.show) shown[shownCount++] = {op.args[i].name, &kind, at, false};
     words[wordCount++] = at.segment;
     words[wordCount++] = at.offset;
   }
 
+  // The handshake is reached through image offset 0, every other call through its slot.
+  const FarPtr target =
+      op.HasSlot() ? machine_.OperationAddress(op.slot) : FarPtr{machine_.imageSegment(), kEntryJumpOffset};
   // Only a result line needs to know what the call wrote.
   const bool transcript = transcript_ != Transcript::None;
   writes_.clear();
-  FarCallResult r = machine_.FarCall(machine_.OperationAddress(call.op->slot),
-                                     std::span<const uint16_t>(words.data(), wordCount),
+  FarCallResult r = machine_.FarCall(target, std::span<const uint16_t>(words.data(), wordCount),
                                      transcript ? &writes_ : nullptr);
 
   std::string line;
   if (transcript) {
-    switch (call.op->result) {
+    switch (op.result) {
       case Result::None: break;
       case Result::Word: line = " result=" + std::to_string(r.regs.ax); break;
       case Result::Byte: line = " result=" + std::to_string(r.regs.ax & 0xFF); break;
       case Result::Far: line = " result=" + FormatFar(FarPtr{r.regs.dx, r.regs.ax}); break;
     }
-    for (size_t i = 0; i < outputCount; ++i)
-      if (WasWritten(writes_, outputs[i].at, OutputSize(outputs[i].kind))) line += FormatOutput(m, outputs[i]);
-    if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) line = "= " + std::string(call.op->name) + line;
-    else line.clear();
+    for (size_t i = 0; i < shownCount; ++i) {
+      shown[i].written = WasWritten(writes_, shown[i].at, shown[i].kind->bytes);
+      if (shown[i].written) line += shown[i].kind->show(m, shown[i].name, shown[i].at, writes_);
+    }
+    if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) {
+      line = "= " + std::string(op.name) + line;
+      if (names_) line += Meanings(op, r, std::span<const Shown>(shown.data(), shownCount), m);
+    } else {
+      line.clear();
+    }
   }
-  return Finish(call.text, r, call.op->bytes, std::move(line));
+  return Finish(text, r, op.bytes, std::move(line));
 }
 
 }  // namespace vidi

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/arg_kinds.h"
 #include "host/machine.h"
 #include "host/script.h"
 
@@ -27,21 +28,30 @@ class Session {
   explicit Session(Machine& machine, Transcript transcript = Transcript::Commands);
   ~Session();
 
+  // With names, each command line ends in " # " and the command's name, and a
+  // result line in " # " and what its results mean, where a number does not
+  // say it. With brief, a command of more than 64 operand words shows its
+  // command word and fixed operands and a count of the rest. Neither changes
+  // anything else (port lines stay as they are).
+  void SetNames(bool on) { names_ = on; }
+  void SetBrief(bool on) { brief_ = on; }
+
   CallReport Run(const ScriptCall& call);
+  // DriverEntry with `magic` in the HostBlock; `text` is the call as the transcript shows it.
   CallReport Handshake(uint16_t magic, std::string_view text);
 
  private:
+  CallReport Call(const Operation& op, const ScriptArgs& args, std::string_view text);
   CallReport Finish(std::string_view text, const FarCallResult& result, int expectedBytes,
                     std::string resultLine);
   std::vector<std::string> TakeEventLines();
 
   Machine& machine_;
   Transcript transcript_;
+  bool names_ = false;
+  bool brief_ = false;
   std::vector<std::string> commands_;
   std::vector<uint32_t> writes_;  // what the call wrote, for its result line
 };
-
-// Formats a far pointer as SSSS:OOOO in upper-case hex.
-std::string FormatFar(FarPtr p);
 
 }  // namespace vidi

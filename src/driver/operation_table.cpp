@@ -29,8 +29,9 @@ constexpr ArgSpec P(Arg kind, const char* name, const char* meaning) { return {k
 
 // Slot, name, arguments in the order the host pushes them (each with what it
 // means), bytes removed, result, code, and what the operation is for: its summary,
-// what its result means, an example script line and what it sends.
-constexpr Operation kOperations[kSlotCount] = {
+// what its result means, an example script line and what it sends. The 52
+// slots, then the handshake.
+constexpr Operation kHostCalls[kSlotCount + 1] = {
     {0, "OpenDisplay",
      {P(Arg::SegmentOut, "bufferSegment", "output (vidi supplies it): the work buffer's segment; not written when no buffer could be had"),
       U("maxZoom", "largest zoom to be used, sizes the zoom table: 1 none; 2-31 z*1024 entries; 0 or 32 and more the largest"),
@@ -447,18 +448,27 @@ constexpr Operation kOperations[kSlotCount] = {
      {.summary = "Hands the host a cleared band of 80-byte raster rows at the start of the work buffer and describes it in record.",
       .example = "PrepareRasterRows 0 100",
       .sends = "nothing"}},
+    {kNoSlot, "DriverEntry",
+     {P(Arg::HostBlock, "magic", "the HostBlock, written in a script as its magic word: 0xA55A quiet; 0xA55B also trims the driver's DOS block and prints the banner; any other word as 0xA55B, but no colourCount")},
+     kDriverEntryBytes, Result::Word, EntryOf<&DriverEntry>(),
+     {.summary = "The handshake, the host's first call, through image offset 0: writes the driver code 13 and the OperationTable's address into the HostBlock, and for the two known magics the colour count 16; vidi makes it before a script's first line.",
+      .result = "word: DriverSize, the paragraphs of its DOS block the driver keeps: 1348 for the native driver; the DOS image reports the size of its own parts",
+      .example = "DriverEntry 0xA55A",
+      .sends = "nothing"}},
 };
+constexpr std::span<const Operation> kOperations(kHostCalls, kSlotCount);
+constexpr const Operation& kDriverEntry = kHostCalls[kSlotCount];
 
-// Slots are 0..51 in order.
+// Slots are 0..51 in order, and DriverEntry has none.
 constexpr bool SlotsInOrder() {
   for (int i = 0; i < kSlotCount; ++i)
     if (kOperations[i].slot != i) return false;
-  return true;
+  return !kDriverEntry.HasSlot();
 }
 
 // Every row's bytes are what its argument kinds add up to.
 constexpr bool BytesMatchArguments() {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : kHostCalls) {
     int words = 0;
     for (const ArgSpec& a : op.args) words += ArgWords(a.kind);
     if (op.bytes != 2 * words) return false;
@@ -469,7 +479,7 @@ constexpr bool BytesMatchArguments() {
 // Every built operation's C++ function takes exactly the row's arguments, as the
 // row's kinds, and returns the row's result.
 constexpr bool CodeMatchesRows() {
-  for (const Operation& op : kOperations) {
+  for (const Operation& op : kHostCalls) {
     const Entry& e = op.entry;
     if (e.paramCount != op.ArgCount() || e.result != op.result || 2 * e.words != op.bytes) return false;
     for (int i = 0; i < e.paramCount; ++i)
@@ -478,7 +488,7 @@ constexpr bool CodeMatchesRows() {
   return true;
 }
 
-static_assert(SlotsInOrder(), "slot numbers must be 0..51 in order");
+static_assert(SlotsInOrder(), "slot numbers must be 0..51 in order, DriverEntry's kNoSlot");
 static_assert(BytesMatchArguments(), "a row's bytes must equal the words of its arguments");
 static_assert(CodeMatchesRows(), "an operation's C++ signature must match its row");
 
@@ -488,40 +498,23 @@ constexpr std::array<EntryFn, kSlotCount> kSlotCode = [] {
   return code;
 }();
 
-constexpr Entry kDriverEntry = EntryOf<&DriverEntry>();
-static_assert(2 * kDriverEntry.words == kDriverEntryBytes && kDriverEntry.result == Result::Word,
-              "DriverEntry takes a far pointer and returns a word");
+constexpr EntryFn kDriverEntryCode = kDriverEntry.entry.call;
 
 }  // namespace
 
 std::span<const Operation> Operations() { return kOperations; }
+const Operation& DriverEntryOperation() { return kDriverEntry; }
+std::span<const Operation> HostCalls() { return kHostCalls; }
 
 EntryFn SlotCode(int slot) { return kSlotCode[static_cast<size_t>(slot)]; }
-EntryFn DriverEntryCode() { return kDriverEntry.call; }
+EntryFn DriverEntryCode() { return kDriverEntryCode; }
 
 const Operation* FindOperation(std::string_view name) {
-  for (const Operation& op : kOperations)
+  for (const Operation& op : kHostCalls)
     if (name == op.name) return &op;
   return nullptr;
 }
 
-std::string_view ArgKindName(Arg a) {
-  switch (a) {
-    case Arg::None: return "none";
-    case Arg::Signed: return "signed";
-    case Arg::Unsigned: return "unsigned";
-    case Arg::Byte: return "byte";
-    case Arg::Ignored: return "ignored";
-    case Arg::CountedText: return "counted-string";
-    case Arg::Text: return "string";
-    case Arg::DotList: return "dot-list";
-    case Arg::Bitmap: return "bitmap";
-    case Arg::SegmentOut: return "segment-out";
-    case Arg::WordOut: return "word-out";
-    case Arg::ByteOut: return "byte-out";
-    case Arg::RasterOut: return "raster-record-out";
-  }
-  return "?";
-}
+std::string_view ArgKindName(Arg a) { return KindOf(a).name; }
 
 }  // namespace vidi

@@ -1,5 +1,6 @@
-// The OperationTable: the 52 host operations, defined once. The far-call
-// dispatcher, the script parser, `vidi ops` and the tests all read this table.
+// The OperationTable: the 52 host operations, defined once, and the handshake,
+// DriverEntry, described the same way. The far-call dispatcher, the script
+// parser, the session, `vidi ops`, help and the tests all read this table.
 #pragma once
 
 #include <array>
@@ -11,8 +12,9 @@
 
 namespace vidi {
 
-// What an argument is, as the host sees it. Every kind is one stack word except
-// the far pointers, which are two (segment pushed first, then offset).
+// What an argument is, as the host sees it. Each kind has one record in
+// kArgKinds below, and the host keeps one of its own per kind
+// (machine/host/arg_kinds.h); a new kind goes last, and gets a row in both.
 enum class Arg : uint8_t {
   None,
   Signed,       // signed 16-bit word
@@ -23,27 +25,51 @@ enum class Arg : uint8_t {
   Text,         // far pointer to a NUL-terminated string the operation reads
   DotList,      // far pointer to a DotList the operation reads
   Bitmap,       // far pointer to one-bit bitmap bytes the operation reads
+  HostBlock,    // far pointer to the handshake's HostBlock, whose magic the operation reads
   SegmentOut,   // far pointer to a word the operation writes a segment into
   WordOut,      // far pointer to a word the operation writes
   ByteOut,      // far pointer to a byte the operation writes
   RasterOut,    // far pointer to a RasterBandRecord (6 bytes) the operation writes
 };
+constexpr size_t kArgKindCount = static_cast<size_t>(Arg::RasterOut) + 1;
 
-constexpr bool IsPointer(Arg a) { return a >= Arg::CountedText; }
-constexpr bool IsOutput(Arg a) { return a >= Arg::SegmentOut; }
-constexpr int ArgWords(Arg a) { return a == Arg::None ? 0 : IsPointer(a) ? 2 : 1; }
+// What the driver knows of an argument kind.
+struct ArgKind {
+  Arg kind;
+  const char* name;  // as `vidi ops` and help show it
+  uint8_t words;     // stack words: one, or two for a far pointer (segment pushed first)
+  Param param;       // the C++ parameter type it is handed to the operation as
+  bool output;       // memory the operation writes and the host provides: a script leaves it out
+};
+
+inline constexpr ArgKind kArgKinds[] = {
+    {Arg::None, "none", 0, Param::Unsigned, false},  // ends an argument list; never handed over
+    {Arg::Signed, "signed", 1, Param::Signed, false},
+    {Arg::Unsigned, "unsigned", 1, Param::Unsigned, false},
+    {Arg::Byte, "byte", 1, Param::Byte, false},
+    {Arg::Ignored, "ignored", 1, Param::Unsigned, false},
+    {Arg::CountedText, "counted-string", 2, Param::Far, false},
+    {Arg::Text, "string", 2, Param::Far, false},
+    {Arg::DotList, "dot-list", 2, Param::Far, false},
+    {Arg::Bitmap, "bitmap", 2, Param::Far, false},
+    {Arg::HostBlock, "host-block", 2, Param::Far, false},
+    {Arg::SegmentOut, "segment-out", 2, Param::Far, true},
+    {Arg::WordOut, "word-out", 2, Param::Far, true},
+    {Arg::ByteOut, "byte-out", 2, Param::Far, true},
+    {Arg::RasterOut, "raster-record-out", 2, Param::Far, true},
+};
+static_assert(std::size(kArgKinds) == kArgKindCount && [] {
+  for (size_t i = 0; i < kArgKindCount; ++i)
+    if (kArgKinds[i].kind != static_cast<Arg>(i)) return false;
+  return true;
+}(), "one record per argument kind, in the enum's order");
+
+constexpr const ArgKind& KindOf(Arg a) { return kArgKinds[static_cast<size_t>(a)]; }
+constexpr bool IsPointer(Arg a) { return KindOf(a).words == 2; }
+constexpr bool IsOutput(Arg a) { return KindOf(a).output; }
+constexpr int ArgWords(Arg a) { return KindOf(a).words; }
+constexpr Param ParamFor(Arg a) { return KindOf(a).param; }
 std::string_view ArgKindName(Arg a);
-
-// The C++ parameter type an argument kind is handed to the operation as.
-constexpr Param ParamFor(Arg a) {
-  switch (a) {
-    case Arg::Signed: return Param::Signed;
-    case Arg::Unsigned:
-    case Arg::Ignored: return Param::Unsigned;
-    case Arg::Byte: return Param::Byte;
-    default: return Param::Far;
-  }
-}
 
 struct ArgSpec {
   Arg kind = Arg::None;
@@ -62,9 +88,10 @@ struct OperationText {
 
 constexpr int kMaxArgs = 8;
 constexpr int kSlotCount = 52;
+constexpr uint8_t kNoSlot = 0xFF;  // DriverEntry's: the host reaches it through image offset 0
 
 struct Operation {
-  uint8_t slot;
+  uint8_t slot;    // kNoSlot for DriverEntry
   const char* name;
   std::array<ArgSpec, kMaxArgs> args;
   uint8_t bytes;   // argument bytes the operation removes from the host's stack
@@ -77,9 +104,17 @@ struct Operation {
     while (n < kMaxArgs && args[n].kind != Arg::None) ++n;
     return n;
   }
+  constexpr bool HasSlot() const { return slot != kNoSlot; }
 };
 
+// The 52 operations, by slot.
 std::span<const Operation> Operations();
+// The handshake, described as an operation: its argument is the HostBlock,
+// which a script writes as the magic word.
+const Operation& DriverEntryOperation();
+// Every call a host makes: the 52 operations by slot, then DriverEntry.
+std::span<const Operation> HostCalls();
+// The operation or DriverEntry of that name; null if there is none.
 const Operation* FindOperation(std::string_view name);
 
 // The code of one slot alone, and of DriverEntry, which the host reaches through

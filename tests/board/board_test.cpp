@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "controller/commands.h"
+
 #include <cstdlib>
 #include <initializer_list>
 #include <vector>
@@ -412,6 +414,61 @@ TEST_F(BoardTest, OffScreenBlockReadDeliversZeroesAndHugeBlocksStartAtOnce) {
   EXPECT_EQ(board.PendingReadWords(), uint64_t{65536} * 65536 - 1);
   board.Out(kControlPort, kResetByte);
   EXPECT_TRUE(board.DecoderIdle());
+}
+
+// ---- the command table -----------------------------------------------------
+
+// Each command's name and operand count as the table declares them, and the
+// decoder's doing as they say: the command word and that many operands (and a
+// 1x1 block's one pixel word) make one complete command.
+TEST_F(BoardTest, CommandTableDeclaresEachCommandAsTheDecoderTakesIt) {
+  struct Case {
+    uint16_t word;
+    const char* name;
+    int operands;
+    int blockWords;
+  };
+  const Case cases[] = {
+      {kBoardInit, "init", 0, 0},           {kBoardPoint, "point", 2, 0},
+      {kBoardLine, "line", 4, 0},           {kBoardRectangle, "rectangle", 4, 0},
+      {kBoardColour, "colour", 1, 0},       {kBoardWriteMode, "write mode", 1, 0},
+      {kBoardReadBlock, "block read", 4, 1}, {kBoardWriteBlock, "block write", 4, 1},
+      {kBoardSolidLines, "solid lines", 1, 0}, {kBoardLinePattern, "line pattern", 16, 0},
+  };
+  std::vector<std::vector<uint16_t>> seen;
+  board.SetCommandObserver([&](const std::vector<uint16_t>& w) { seen.push_back(w); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BoardCommandSpec* spec = Board::FindCommand(c.word);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->word, c.word);
+    EXPECT_EQ(spec->name, c.name);
+    EXPECT_EQ(spec->operands, c.operands);
+
+    seen.clear();
+    Send(c.word);
+    for (int i = 0; i < c.operands; ++i) {
+      EXPECT_TRUE(seen.empty());
+      Send(0);
+    }
+    if (c.word == kBoardReadBlock) Receive();
+    if (c.word == kBoardWriteBlock) Send(0);
+    EXPECT_TRUE(board.DecoderIdle());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].size(), static_cast<size_t>(1 + c.operands + c.blockWords));
+  }
+  int known = 0;
+  for (uint32_t word = 0; word <= 0xFFFF; ++word) known += Board::FindCommand(static_cast<uint16_t>(word)) != nullptr;
+  EXPECT_EQ(known, static_cast<int>(std::size(cases))) << "a command the table holds is missing here";
+}
+
+// The driver keeps its own list of command words (controller/commands.h): the
+// board, an independent model of the device, knows every one of them.
+TEST(BoardCommands, TheBoardKnowsEveryCommandTheDriverSends) {
+  for (uint16_t word : {kCommandInit, kCommandPoint, kCommandLine, kCommandFilledRect, kCommandColour,
+                        kCommandWriteMode, kCommandReadBlock, kCommandWriteBlock, kCommandSolidLines,
+                        kCommandLinePattern})
+    EXPECT_NE(Board::FindCommand(word), nullptr) << word;
 }
 
 // ---- observation -----------------------------------------------------------

@@ -23,7 +23,7 @@ TEST(Help, TheReferencePageIsInStepWithTheTable) {
 }
 
 TEST(Help, EveryExampleRunsAsWritten) {
-  for (const Operation& op : Operations()) {
+  for (const Operation& op : HostCalls()) {
     SCOPED_TRACE(op.name);
     const std::string example = op.text.example;
     EXPECT_TRUE(example == op.name || example.rfind(std::string(op.name) + " ", 0) == 0) << example;
@@ -47,11 +47,24 @@ TEST(Help, TellsEveryArgumentWithItsMeaning) {
   EXPECT_THAT(help, HasSubstr("removes 10 bytes from the host's stack; returns none\n"));
   EXPECT_THAT(OperationHelp(*FindOperation("OpenDisplay")), HasSubstr("  OpenDisplay maxZoom\n"))
       << "output pointers are not written in a script";
-  for (const Operation& op : Operations()) {
+  for (const Operation& op : HostCalls()) {
     EXPECT_NE(std::string(op.text.summary), "") << op.name;
     EXPECT_EQ(*op.text.result != 0, op.result != Result::None) << op.name << ": a result is described when there is one";
     for (int i = 0; i < op.ArgCount(); ++i) EXPECT_NE(std::string(op.args[i].meaning), "") << op.name;
   }
+}
+
+// The handshake is found, parsed and told like any operation, reached through
+// image offset 0 instead of a slot.
+TEST(Help, TellsTheHandshakeLikeAnOperation) {
+  const Operation& entry = DriverEntryOperation();
+  EXPECT_EQ(FindOperation("DriverEntry"), &entry);
+  EXPECT_FALSE(entry.HasSlot());
+  const std::string help = OperationHelp(entry);
+  EXPECT_THAT(help, HasSubstr("DriverEntry, image offset 0: "));
+  EXPECT_THAT(help, HasSubstr("  DriverEntry magic\n"));
+  EXPECT_THAT(help, HasSubstr("magic  host-block: " + std::string(entry.args[0].meaning) + "\n"));
+  EXPECT_THAT(help, HasSubstr("removes 4 bytes from the host's stack; returns a word: word: DriverSize"));
 }
 
 }  // namespace

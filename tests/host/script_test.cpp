@@ -205,9 +205,9 @@ TEST(ScriptOutputs, EveryTableOperationParses) {
 
 TEST(ScriptDriverEntry, OneMagicNumber) {
   Call call = OnlyCall("DriverEntry 0xA5C3");
-  EXPECT_EQ(call.op, nullptr);
+  EXPECT_EQ(call.op, &DriverEntryOperation());
   ASSERT_EQ(call.args.size(), 1u);
-  EXPECT_EQ(call.args[0].kind, Arg::Unsigned);
+  EXPECT_EQ(call.args[0].kind, Arg::HostBlock);
   EXPECT_EQ(call.args[0].word, 0xA5C3);
   EXPECT_EQ(call.text, "DriverEntry 0xA5C3");
 
@@ -374,8 +374,7 @@ TEST(ScriptRobustness, MangledLines) {
       EXPECT_GE(error.column, 1);
     }
     for (const ScriptCall& call : script.calls) {
-      size_t expected = call.op ? static_cast<size_t>(call.op->ArgCount()) : 1u;
-      EXPECT_EQ(call.args.size(), expected) << s;
+      EXPECT_EQ(call.args.size(), static_cast<size_t>(call.op->ArgCount())) << s;
     }
   }
 }

@@ -323,6 +323,17 @@ TEST_F(Cli, PortTraceShowsEveryAccess) {
   EXPECT_THAT(r.out, HasSubstr("> OpenDisplay 1\nout 2E6 01\nin 2E6 C0\nout 2E4 00\nout 2E5 00\n= OpenDisplay"));
 }
 
+// --names and --brief reach the transcript (their forms: session_test).
+TEST_F(Cli, NamesAndBriefShapeTheTranscript) {
+  const std::string script = "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\nSaveScreenBlock 0 0 99 99\n";
+  RunResult r = Vidi("trace --names --brief -", script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\n7 0 1023 9 1014 # rectangle\n"));
+  EXPECT_THAT(r.out, HasSubstr(" status=0 # status 0: done\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n17 0 1023 99 924 ... (10000 more words) # block read\n"));
+  EXPECT_EQ(Vidi("trace -", script).out.find(" # "), std::string::npos) << "without them, no comment";
+}
+
 TEST_F(Cli, CountersSummariseWhatTheBoardReceived) {
   RunResult r = Vidi("trace --counters -", "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\n");
   ASSERT_EQ(r.status, 0) << r.err;

@@ -262,7 +262,10 @@ class Runner {
         machine_(image ? std::make_unique<Machine>(image) : std::make_unique<Machine>()),
         session_(*machine_, o.command != "trace" ? Transcript::None
                             : o.ports            ? Transcript::Ports
-                                                 : Transcript::Commands) {}
+                                                 : Transcript::Commands) {
+    session_.SetNames(o.names);
+    session_.SetBrief(o.brief);
+  }
 
   // The handshake, then the free memory asked for; false (and a message) when
   // that much cannot be left free.
@@ -281,7 +284,7 @@ class Runner {
 
   // Runs one call; false when it faulted, which ends the run.
   bool Run(const ScriptCall& call) {
-    const bool ok = Report(session_.Run(call), call.line, call.op ? call.op->name : "DriverEntry");
+    const bool ok = Report(session_.Run(call), call.line, call.op->name);
     if (progress_ && (++done_ & 255) == 0) ShowProgress();
     return ok;
   }
@@ -456,11 +459,6 @@ int Help(const std::vector<std::string>& words) {
   }
   if (const Operation* op = FindOperation(words[0])) {
     std::cout << OperationHelp(*op);
-    return kExitOk;
-  }
-  if (words[0] == kDriverEntryName) {
-    std::cout << "DriverEntry: the handshake, which vidi makes before a script's first line (--magic N);\n"
-                 "a script may make it again: DriverEntry MAGIC.\n";
     return kExitOk;
   }
   return UsageError("no command or operation '" + words[0] + "'; 'vidi ops' lists the operations", "help");

@@ -254,7 +254,7 @@ void Viewer::RunNextCall() {
   lastReport_ = session_->Run(call);
   lastCall_ = index;
   if (!lastReport_.fault.empty()) {
-    fault_ = "line " + std::to_string(call.line) + ": " + (call.op ? call.op->name : "DriverEntry") + ": " +
+    fault_ = "line " + std::to_string(call.line) + ": " + call.op->name + ": " +
              lastReport_.fault;
   }
   screenDirty_ = true;
