@@ -740,6 +740,8 @@ class ScriptParser::Impl {
       message += ", got " + std::to_string(items_.size());
       if (!outputs.empty() && items_.size() == all.size())
         message += "; leave out the output arguments (" + ArgNames(outputs) + ")";
+      else if (items_.size() < written.size())
+        message += "; missing " + std::string(written.items[items_.size()].name) + ": " + written.items[items_.size()].meaning;
       size_t at = items_.size() > written.size() ? tokens_[items_[written.size()].first].column - 1 : nameStart;
       Error(at, std::move(message));
       return;

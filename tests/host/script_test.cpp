@@ -213,7 +213,7 @@ TEST(ScriptDriverEntry, OneMagicNumber) {
 
   Script script = ParseScript("DriverEntry");
   ASSERT_EQ(script.errors.size(), 1u);
-  EXPECT_EQ(script.errors[0].message, "DriverEntry takes 1 argument (magic), got 0");
+  EXPECT_THAT(script.errors[0].message, ::testing::StartsWith("DriverEntry takes 1 argument (magic), got 0; missing magic: "));
 }
 
 TEST(ScriptLines, CommentsBlankLinesAndFolding) {
@@ -253,10 +253,11 @@ TEST(ScriptErrors, LineColumnAndMessage) {
       {"SetColor 1", 1, 1, "unknown operation 'SetColor'; did you mean 'SetColour'?"},
       {"  Frobnicate 1", 1, 3, "unknown operation 'Frobnicate'"},
       {"42 1", 1, 1, "expected an operation name, got '4'"},
-      {"Line 1 2 3", 1, 1, "Line takes 4 arguments (x1 y1 x2 y2), got 3"},
+      {"Line 1 2 3", 1, 1, "Line takes 4 arguments (x1 y1 x2 y2), got 3; missing y2: end y, logical units"},
       {"\n\n  Line 1 2 3 4 5", 3, 16, "Line takes 4 arguments (x1 y1 x2 y2), got 5"},
       {"CloseDisplay 1", 1, 14, "CloseDisplay takes no arguments, got 1"},
-      {"SetColour", 1, 1, "SetColour takes 1 argument (index), got 0"},
+      {"SetColour", 1, 1, "SetColour takes 1 argument (index), got 0; missing index: colour index 0-15, low byte only; above 15 is "
+       "ignored; in ghost mode every index but 0 becomes 15"},
       {"OpenDisplay 0 1 2", 1, 15,
        "OpenDisplay takes 1 argument (maxZoom), got 3; leave out the output arguments (bufferSegment status)"},
       {"DrawDots 1 (1,2) 3", 1, 18, "DrawDots takes 2 arguments (count list), got 3"},

@@ -119,7 +119,7 @@ TEST_F(Cli, ALongScriptIsCheckedWholeBeforeItRuns) {
   ASSERT_GT(text.size(), 4'000'000u);
   text += "Line 1 2 3\n";
   const fs::path script = Write("long.vidi", text);
-  const std::string where = ":" + std::to_string(lines + 1) + ":1: Line takes 4 arguments (x1 y1 x2 y2), got 3\n";
+  const std::string where = ":" + std::to_string(lines + 1) + ":1: Line takes 4 arguments (x1 y1 x2 y2), got 3; missing y2: end y, logical units\n";
   for (const std::string& args : {"trace " + script.string(), std::string("trace -")}) {
     SCOPED_TRACE(args);
     RunResult r = Vidi(args, args == "trace -" ? text : "");

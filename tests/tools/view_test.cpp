@@ -451,7 +451,7 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
       {"--cursor hand x.vidi", 2, "vidi: --cursor needs arrow or cross, got 'hand'\n"},
       {"--counters x.vidi", 2, "vidi: --counters is not an option of view\n"},
       {"nothere.vidi", 2, "vidi: cannot read nothere.vidi: No such file or directory\n"},
-      {"bad.vidi", 2, "bad.vidi:2:1: Line takes 4 arguments (x1 y1 x2 y2), got 3\n"},
+      {"bad.vidi", 2, "bad.vidi:2:1: Line takes 4 arguments (x1 y1 x2 y2), got 3; missing y2: end y, logical units\n"},
   };
   for (const auto& c : cases) {
     const std::string cmd = "cd " + dir.string() + " && env -u DISPLAY -u WAYLAND_DISPLAY " + VIDI_CLI_PATH +
