@@ -5,7 +5,8 @@
 #               make install  installs vidi under PREFIX (default /usr/local)
 #               make golden writes the examples' pinned outputs (tests/golden/) anew
 #               make bench  vidi against pixman, cairo and plain loops; out/bench.json
-.PHONY: all deps build dos demo install reference test golden bench coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
+#               make dosbox builds DOSBox with the VIDI board, build-dosbox/dosbox-vidi
+.PHONY: all deps build dos dosbox demo install reference test golden bench coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
 
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores (the
 # differential target starts from the call-sequence target's seeds);
@@ -37,6 +38,13 @@ build: deps
 dos: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target vidi dos
+
+# DOSBox from Debian's source package, patched to have the VIDI board on its
+# ports (tools/dosbox/build.sh), with VIDI.EXE and the vidi tool it is used with.
+dosbox: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target vidi dos vidi_board
+	@tools/dosbox/build.sh build/libvidi-board.so build-dosbox
 
 # Installs vidi, its documents and examples, VIDI.EXE and the bash completion
 # under PREFIX (default /usr/local).
@@ -141,4 +149,4 @@ fuzz-diff-long: fuzz-build
 	  echo "findings in out/fuzz-diff-long/artifacts"; exit 1; fi
 
 clean:
-	rm -rf build build-asan build-coverage build-fuzz build-mutate out
+	rm -rf build build-asan build-coverage build-fuzz build-mutate build-dosbox out

@@ -501,4 +501,20 @@ void Board::ConsumeReadWord() {
   if (++block_.next == block_.count) Complete();
 }
 
+std::string FormatCounters(const BoardCounters& c) {
+  const auto n = [](uint64_t v) { return std::to_string(v); };
+  std::string text = "board: " + n(c.wordsReceived) + " words received, " + n(c.wordsDelivered) + " delivered, " +
+                     n(c.pixelsWritten) + " pixels written, " + n(c.resets) + " resets\n";
+  std::string kinds;
+  for (size_t w = 0; w < c.commands.size(); ++w)
+    if (c.commands[w] != 0) kinds += " " + n(w) + ":" + n(c.commands[w]);
+  text += "board: commands by word" + (kinds.empty() ? std::string(" none") : kinds) + "; " + n(c.unknownCommands) +
+          " unknown\n";
+  if (c.writesWhileBusy + c.readsNotOffered + c.wordsDroppedStalled + c.readWordsAbandoned != 0)
+    text += "board: protocol slips: " + n(c.writesWhileBusy) + " writes while busy, " + n(c.readsNotOffered) +
+            " reads not offered, " + n(c.wordsDroppedStalled) + " words dropped, " + n(c.readWordsAbandoned) +
+            " read words abandoned\n";
+  return text;
+}
+
 }  // namespace vidi

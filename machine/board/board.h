@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,10 @@ struct BoardCounters {
   uint64_t wordsDroppedStalled = 0;    // words written while stalled; they are lost
   uint64_t readWordsAbandoned = 0;     // pending read words discarded by a new word or a reset
 };
+
+// The counters as `vidi --counters` prints them: two lines, and a third of
+// protocol slips when there were any; each line ends in '\n'.
+std::string FormatCounters(const BoardCounters& c);
 
 class Board final : public PortIo {
  public:

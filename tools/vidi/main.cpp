@@ -177,22 +177,7 @@ struct Options {
 };
 
 void PrintCounters(const Machine& machine) {
-  const BoardCounters& c = machine.board().Counters();
-  std::fprintf(stderr, "board: %llu words received, %llu delivered, %llu pixels written, %llu resets\n",
-               static_cast<unsigned long long>(c.wordsReceived), static_cast<unsigned long long>(c.wordsDelivered),
-               static_cast<unsigned long long>(c.pixelsWritten), static_cast<unsigned long long>(c.resets));
-  std::string kinds;
-  for (size_t w = 0; w < c.commands.size(); ++w)
-    if (c.commands[w] != 0) kinds += " " + std::to_string(w) + ":" + std::to_string(c.commands[w]);
-  std::fprintf(stderr, "board: commands by word%s; %llu unknown\n", kinds.empty() ? " none" : kinds.c_str(),
-               static_cast<unsigned long long>(c.unknownCommands));
-  const uint64_t slips = c.writesWhileBusy + c.readsNotOffered + c.wordsDroppedStalled + c.readWordsAbandoned;
-  if (slips != 0)
-    std::fprintf(stderr, "board: protocol slips: %llu writes while busy, %llu reads not offered, %llu words dropped, "
-                 "%llu read words abandoned\n",
-                 static_cast<unsigned long long>(c.writesWhileBusy), static_cast<unsigned long long>(c.readsNotOffered),
-                 static_cast<unsigned long long>(c.wordsDroppedStalled),
-                 static_cast<unsigned long long>(c.readWordsAbandoned));
+  std::fputs(FormatCounters(machine.board().Counters()).c_str(), stderr);
   if (machine.RunsImage())
     std::fprintf(stderr, "driver: deepest use of the image's stack %u of %u bytes\n", machine.DeepestStackUse(),
                  machine.StackBytes());

@@ -1,0 +1,110 @@
+// The C library around the board: the emulator's port handlers call in here.
+#include "bridge/vidi_board.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "board/board.h"
+#include "host/frame_file.h"
+#include "host/screenshot.h"
+
+namespace vidi {
+namespace {
+
+constexpr unsigned kPublishMilliseconds = 20;
+
+struct Bridge {
+  Board board;
+  FrameWriter frame;
+  std::string pngPath;
+  std::string countersPath;
+  uint64_t stallAfter = 0;  // 0: never
+  unsigned sincePublishMs = 0;
+  uint64_t publishedAt = 0;  // the change mark of the frame last published
+};
+
+Bridge* bridge = nullptr;
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Grows with every word and reset, so the picture can have changed only when it moved.
+uint64_t ChangeMark(const Board& board) { return board.Counters().wordsReceived + board.Counters().resets; }
+
+void Publish(Bridge& b) {
+  b.frame.Publish(b.board);
+  b.publishedAt = ChangeMark(b.board);
+  b.sincePublishMs = 0;
+}
+
+bool WriteCounters(const Bridge& b) {
+  const std::string text = FormatCounters(b.board.Counters());
+  if (b.countersPath == "-") return std::fputs(text.c_str(), stderr) >= 0;
+  std::FILE* f = std::fopen(b.countersPath.c_str(), "w");
+  if (!f) return false;
+  const bool ok = std::fputs(text.c_str(), f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+}  // namespace vidi
+
+using vidi::bridge;
+
+extern "C" int vidi_board_open(void) {
+  if (bridge) return 0;
+  bridge = new vidi::Bridge;
+  std::atexit(vidi_board_close);
+  bridge->pngPath = vidi::Env("VIDI_BOARD_PNG");
+  bridge->countersPath = vidi::Env("VIDI_BOARD_COUNTERS");
+  bridge->stallAfter = std::strtoull(vidi::Env("VIDI_BOARD_STALL_AFTER").c_str(), nullptr, 10);
+  const std::string framePath = vidi::Env("VIDI_BOARD_FRAME");
+  if (!framePath.empty()) {
+    std::string error;
+    if (!bridge->frame.Open(framePath, &error)) {
+      std::fprintf(stderr, "vidi board: %s\n", error.c_str());
+      return -1;
+    }
+    vidi::Publish(*bridge);
+  }
+  return 0;
+}
+
+extern "C" unsigned vidi_board_in(unsigned port) {
+  if (!bridge) return vidi::kNothingToRead;
+  return bridge->board.In(static_cast<uint16_t>(port));
+}
+
+extern "C" void vidi_board_out(unsigned port, unsigned value) {
+  if (!bridge) return;
+  bridge->board.Out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+  if (bridge->stallAfter != 0 && bridge->board.Counters().wordsReceived >= bridge->stallAfter)
+    bridge->board.SetStalled(true);
+}
+
+extern "C" void vidi_board_tick(void) {
+  if (!bridge || !bridge->frame.IsOpen()) return;
+  if (++bridge->sincePublishMs < vidi::kPublishMilliseconds) return;
+  bridge->sincePublishMs = 0;
+  if (vidi::ChangeMark(bridge->board) != bridge->publishedAt) vidi::Publish(*bridge);
+}
+
+extern "C" void vidi_board_close(void) {
+  if (!bridge) return;
+  vidi::Bridge* b = bridge;
+  bridge = nullptr;
+  if (b->frame.IsOpen()) {
+    vidi::Publish(*b);
+    b->frame.Close();
+  }
+  std::string error;
+  if (!b->pngPath.empty() && !vidi::WriteScreenPng(b->board, b->pngPath, &error))
+    std::fprintf(stderr, "vidi board: %s\n", error.c_str());
+  if (!b->countersPath.empty() && !vidi::WriteCounters(*b))
+    std::fprintf(stderr, "vidi board: cannot write the counters to '%s'\n", b->countersPath.c_str());
+  delete b;
+}

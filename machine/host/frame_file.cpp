@@ -1,0 +1,140 @@
+#include "host/frame_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "host/screenshot.h"
+
+namespace vidi {
+namespace {
+
+FrameHeader& Header(uint8_t* map) { return *reinterpret_cast<FrameHeader*>(map); }
+const FrameHeader& Header(const uint8_t* map) { return *reinterpret_cast<const FrameHeader*>(map); }
+
+// The sequence word is shared with another process: read and written whole, in order.
+std::atomic_ref<uint32_t> SequenceOf(uint8_t* map) { return std::atomic_ref<uint32_t>(Header(map).sequence); }
+uint32_t LoadSequence(const uint8_t* map) {
+  return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(Header(map).sequence)).load(std::memory_order_acquire);
+}
+
+std::string Failure(const std::string& what, const std::string& path) {
+  return what + " '" + path + "': " + std::strerror(errno);
+}
+
+}  // namespace
+
+FrameWriter::~FrameWriter() { Close(); }
+
+bool FrameWriter::Open(const std::string& path, std::string* error) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = Failure("cannot create frame file", path);
+    return false;
+  }
+  if (::ftruncate(fd, static_cast<off_t>(kFrameFileBytes)) != 0) {
+    if (error) *error = Failure("cannot size frame file", path);
+    ::close(fd);
+    return false;
+  }
+  void* map = ::mmap(nullptr, kFrameFileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) {
+    if (error) *error = Failure("cannot map frame file", path);
+    return false;
+  }
+  map_ = static_cast<uint8_t*>(map);
+  FrameHeader& h = Header(map_);
+  // The magic goes in last, so that a reader never takes a half-made header for a frame file.
+  h.headerBytes = sizeof(FrameHeader);
+  h.width = kBoardSize;
+  h.height = kBoardSize;
+  const auto palette = ScreenPalette();
+  for (size_t c = 0; c < palette.size(); ++c) std::memcpy(h.palette[c], palette[c].data(), 3);
+  std::atomic_thread_fence(std::memory_order_release);
+  std::memcpy(h.magic, kFrameMagic, sizeof kFrameMagic);
+  return true;
+}
+
+void FrameWriter::Publish(const Board& board) {
+  if (!map_) return;
+  std::atomic_ref<uint32_t> sequence = SequenceOf(map_);
+  const uint32_t before = sequence.load(std::memory_order_relaxed);
+  sequence.store(before + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  const uint8_t* rows = board.Picture().data();
+  uint8_t* lines = map_ + sizeof(FrameHeader);
+  for (int y = 0; y < kBoardSize; ++y)
+    std::memcpy(lines + size_t{kBoardSize} * y, rows + size_t{kBoardSize} * (kBoardSize - 1 - y), kBoardSize);
+  ++Header(map_).frames;
+  sequence.store(before + 2, std::memory_order_release);
+}
+
+void FrameWriter::Close() {
+  if (!map_) return;
+  std::atomic_ref<uint32_t>(Header(map_).closed).store(1, std::memory_order_release);
+  ::msync(map_, kFrameFileBytes, MS_ASYNC);
+  ::munmap(map_, kFrameFileBytes);
+  map_ = nullptr;
+}
+
+FrameReader::~FrameReader() {
+  if (map_) ::munmap(const_cast<uint8_t*>(map_), kFrameFileBytes);
+}
+
+bool FrameReader::Open(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = Failure("cannot open frame file", path);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size) != kFrameFileBytes) {
+    if (error) *error = "'" + path + "' is not a VIDI frame file (its size is not " +
+                        std::to_string(kFrameFileBytes) + " bytes)";
+    ::close(fd);
+    return false;
+  }
+  void* map = ::mmap(nullptr, kFrameFileBytes, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) {
+    if (error) *error = Failure("cannot map frame file", path);
+    return false;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(map);
+  const FrameHeader& h = Header(bytes);
+  if (std::memcmp(h.magic, kFrameMagic, sizeof kFrameMagic) != 0 || h.headerBytes != sizeof(FrameHeader) ||
+      h.width != kBoardSize || h.height != kBoardSize) {
+    if (error) *error = "'" + path + "' is not a VIDI frame file";
+    ::munmap(map, kFrameFileBytes);
+    return false;
+  }
+  map_ = bytes;
+  return true;
+}
+
+uint32_t FrameReader::Sequence() const { return map_ ? LoadSequence(map_) : 0; }
+
+bool FrameReader::Read(Frame& frame) const {
+  if (!map_) return false;
+  const uint32_t before = LoadSequence(map_);
+  if (before & 1) return false;
+  const FrameHeader& h = Header(map_);
+  frame.pixels.resize(size_t{kBoardSize} * kBoardSize);
+  std::memcpy(frame.pixels.data(), map_ + sizeof(FrameHeader), frame.pixels.size());
+  for (size_t c = 0; c < frame.palette.size(); ++c) std::memcpy(frame.palette[c].data(), h.palette[c], 3);
+  frame.frames = h.frames;
+  frame.closed = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(h.closed)).load(std::memory_order_acquire) != 0;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (LoadSequence(map_) != before) return false;
+  frame.sequence = before;
+  return true;
+}
+
+}  // namespace vidi
