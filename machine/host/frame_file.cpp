@@ -33,7 +33,8 @@ FrameWriter::~FrameWriter() { Close(); }
 
 bool FrameWriter::Open(const std::string& path, std::string* error) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Not truncated: a viewer that has the file mapped keeps it, and sees the new frames.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = Failure("cannot create frame file", path);
     return false;
@@ -51,12 +52,17 @@ bool FrameWriter::Open(const std::string& path, std::string* error) {
   }
   map_ = static_cast<uint8_t*>(map);
   FrameHeader& h = Header(map_);
-  // The magic goes in last, so that a reader never takes a half-made header for a frame file.
+  // A file left by an earlier writer keeps its sequence running (made even,
+  // had that writer stopped inside a frame), so its readers carry on.
+  std::atomic_ref<uint32_t>(h.closed).store(0, std::memory_order_relaxed);
+  std::atomic_ref<uint32_t> sequence = SequenceOf(map_);
+  sequence.store((sequence.load(std::memory_order_relaxed) + 1) & ~1u, std::memory_order_release);
   h.headerBytes = sizeof(FrameHeader);
   h.width = kBoardSize;
   h.height = kBoardSize;
   const auto palette = ScreenPalette();
   for (size_t c = 0; c < palette.size(); ++c) std::memcpy(h.palette[c], palette[c].data(), 3);
+  // The magic goes in last, so that a reader never takes a half-made header for a frame file.
   std::atomic_thread_fence(std::memory_order_release);
   std::memcpy(h.magic, kFrameMagic, sizeof kFrameMagic);
   return true;
