@@ -493,7 +493,7 @@ TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
   WaitForTitle("attached: 2 frames published, 2 seen");
   EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
   writer->Close();
-  WaitForTitle("finished: the writer closed the file; 2 frames published, 2 seen");
+  WaitForTitle("finished: the writer closed it; 2 frames published, 2 seen");
 
   // The next run's writer keeps the file, and its frames are counted on.
   writer = std::make_unique<vidi::FrameWriter>();
@@ -506,7 +506,7 @@ TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
 
   // While the path names no file the last frame stays; a new file there is followed.
   fs::remove(file);
-  WaitForTitle("finished: the writer closed the file; 3 frames published, 3 seen; the file is gone from board.frame");
+  WaitForTitle("finished: the writer closed it; 3 frames published, 3 seen; board.frame is gone");
   writer = std::make_unique<vidi::FrameWriter>();
   ASSERT_TRUE(writer->Open(file.string(), &error)) << error;
   DrawStripes(board, 7);
@@ -539,6 +539,7 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
       {"bad.vidi", 2, "bad.vidi:2:1: Line takes 4 arguments (x1 y1 x2 y2), got 3; missing y2: end y, logical units\n"},
       {"--attach notes.txt", 2, "vidi: 'notes.txt' is not a VIDI frame file (its size is not 1048672 bytes)\n"},
       {"--attach unmarked.frame", 2, "vidi: 'unmarked.frame' is not a VIDI frame file\n"},
+      {"--attach nowhere/f.frame", 2, "vidi: cannot wait for 'nowhere/f.frame': there is no folder 'nowhere'\n"},
       {"--attach f.frame x.vidi", 2, "vidi: --attach shows a frame file and runs no script; got 'x.vidi'\n"},
       {"--step --attach f.frame", 2, "vidi: --step does not go with --attach: it runs no script\n"},
       {"--attach f.frame --image VIDI.EXE", 2, "vidi: --image does not go with --attach: it runs no script\n"},

@@ -510,12 +510,12 @@ std::string Viewer::AttachState() const {
   const auto count = [](uint64_t n, const char* what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
   };
-  std::string state = (frame_.closed ? "finished: the writer closed the file; " : "attached: ") +
+  std::string state = (frame_.closed ? "finished: the writer closed it; " : "attached: ") +
                       count(frame_.frames, "frame") + " published, " + std::to_string(framesSeen_) + " seen";
   if (!frameError_.empty())
     state += "; now " + frameError_;
   else if (gone_)
-    state += "; the file is gone from " + options_.attach;
+    state += "; " + options_.attach + " is gone";
   return state;
 }
 
@@ -654,7 +654,7 @@ std::vector<std::string> Viewer::StatusLines() const {
   }
   if (Attaching()) {
     lines.push_back(AttachState());
-    lines.push_back("frame file " + options_.attach + " (the mouse only reads the picture)");
+    lines.push_back("frame file " + options_.attach + "; the mouse only inspects");
     lines.push_back("");
     lines.push_back(message_.empty() ? "? keys" : message_);
     return lines;
@@ -777,6 +777,16 @@ int Viewer::Main() {
     const Clock::time_point end = Clock::now() + kUnreadyGrace;
     for (;;) {
       const Found found = MapFrameFile(&error);
+      if (found == Found::Missing) {
+        // A writer makes the file, not its folder: a file in a folder that is not there never comes.
+        const fs::path folder = fs::path(options_.attach).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !fs::is_directory(folder, ec)) {
+          std::cerr << "vidi: cannot wait for '" << options_.attach << "': there is no folder '" << folder.string()
+                    << "'\n";
+          return kExitUsage;
+        }
+      }
       if (found == Found::Missing || found == Found::Mapped) break;
       if (found == Found::Bad || Clock::now() >= end) {
         std::cerr << "vidi: " << error << "\n";
