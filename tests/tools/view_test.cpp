@@ -513,6 +513,12 @@ TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
   writer->Publish(board);
   WaitForTitle("attached: 1 frame published, 1 seen");
   EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+  writer->Close();
+
+  // Cut short in place, the file is let go before a copy reaches past its end.
+  fs::resize_file(file, 100);
+  WaitForTitle("waiting: 'board.frame' is not a VIDI frame file (its size is not 1048672 bytes)");
+  EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
   EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
 }
 

@@ -45,9 +45,9 @@ constexpr int kLineHeight = 10;        // text line in unscaled pixels: an 8-pix
 constexpr int kStripPad = 4;
 constexpr int kWatchMs = 250;          // how often the script file is looked at
 constexpr int kIdleWaitMs = 100;       // longest wait for an event while nothing runs
-constexpr int kFramePollMs = 10;       // --attach: how often the frame file's sequence number is looked at
-constexpr auto kFrameWatch = std::chrono::milliseconds(100);  // how often the path is looked at again
-constexpr auto kUnreadyGrace = std::chrono::seconds(1);       // how long a writer may take to make the file
+constexpr int kFramePollMs = 10;       // --attach: how often the path and the sequence number are looked at
+constexpr int kRecheckMs = 100;        // how often a frame that has not moved on is read again
+constexpr int kUnreadyGraceMs = 1000;  // how long a writer may take to make the file
 
 constexpr std::array<const char*, 10> kKeys = {
     "Space  run the next call, then pause",
@@ -201,7 +201,7 @@ class Viewer {
   bool gone_ = false;                   // the path no longer names the file mapped
   std::string frameError_;              // why the file at the path is not mapped
   std::optional<Clock::time_point> unreadySince_;
-  Clock::time_point nextFrameWatch_;
+  Clock::time_point nextRecheck_;
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;     // the window's picture, drawn here and copied in whole
@@ -426,7 +426,8 @@ void Viewer::WatchFile() {
 
 // Maps the file at the --attach path unless it is the one mapped already. The
 // path is looked at before and after the file is opened, so that the file
-// mapped is known to be the one the path named.
+// mapped is known to be the one the path named. A mapped file cut short in
+// place is let go: a copy past its end would kill the viewer (SIGBUS).
 Viewer::Found Viewer::MapFrameFile(std::string* error) {
   const std::string& path = options_.attach;
   struct stat before {};
@@ -435,7 +436,10 @@ Viewer::Found Viewer::MapFrameFile(std::string* error) {
     *error = "cannot open frame file '" + path + "': " + std::strerror(errno);
     return Found::Bad;
   }
-  if (reader_ && before.st_dev == frameDevice_ && before.st_ino == frameInode_) return Found::Mapped;
+  if (reader_ && before.st_dev == frameDevice_ && before.st_ino == frameInode_) {
+    if (static_cast<size_t>(before.st_size) == kFrameFileBytes) return Found::Mapped;
+    reader_.reset();
+  }
   auto reader = std::make_unique<FrameReader>();
   const bool opened = reader->Open(path, error);
   struct stat after {};
@@ -472,7 +476,7 @@ void Viewer::WatchFrameFile() {
       break;
     case Found::Unready:
       if (!unreadySince_) unreadySince_ = Clock::now();
-      if (Clock::now() - *unreadySince_ < kUnreadyGrace) break;
+      if (Clock::now() - *unreadySince_ < std::chrono::milliseconds(kUnreadyGraceMs)) break;
       [[fallthrough]];
     case Found::Bad:
       gone_ = reader_ != nullptr;
@@ -496,13 +500,14 @@ void Viewer::ReadFrame(bool recheck) {
   screenDirty_ = true;
 }
 
+// The path is looked at before every look at the frame, so that a file cut
+// short is let go first; a frame that has not moved on is copied again now and
+// then, for the closed flag.
 void Viewer::FollowFrameFile() {
-  const bool watch = Clock::now() >= nextFrameWatch_;
-  if (watch) {
-    nextFrameWatch_ = Clock::now() + kFrameWatch;
-    WatchFrameFile();
-  }
-  ReadFrame(watch);
+  WatchFrameFile();
+  const bool recheck = Clock::now() >= nextRecheck_;
+  if (recheck) nextRecheck_ = Clock::now() + std::chrono::milliseconds(kRecheckMs);
+  ReadFrame(recheck);
 }
 
 std::string Viewer::AttachState() const {
@@ -774,7 +779,7 @@ int Viewer::Main() {
   if (Attaching()) {
     // A file that is not (and does not become) a frame file is refused before
     // any window opens; a missing one is waited for in the window.
-    const Clock::time_point end = Clock::now() + kUnreadyGrace;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kUnreadyGraceMs);
     for (;;) {
       const Found found = MapFrameFile(&error);
       if (found == Found::Missing) {
