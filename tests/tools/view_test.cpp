@@ -465,7 +465,7 @@ void DrawBox(vidi::Board& board, int x1, int y1, int x2, int y2, uint8_t colour)
 
 // The frame file's life as DOSBox runs give it: made after the viewer has
 // started, frames published, closed at exit, opened again by the next run,
-// and replaced by a new file.
+// replaced by a new file; and cut short in place, which the viewer survives.
 TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
   if (vidi::test::OnX86()) GTEST_SKIP() << "shows a frame file: no driver runs";
   const fs::path file = dir_ / "board.frame";
@@ -507,6 +507,7 @@ TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
   // While the path names no file the last frame stays; a new file there is followed.
   fs::remove(file);
   WaitForTitle("finished: the writer closed it; 3 frames published, 3 seen; board.frame is gone");
+  EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
   writer = std::make_unique<vidi::FrameWriter>();
   ASSERT_TRUE(writer->Open(file.string(), &error)) << error;
   DrawStripes(board, 7);
