@@ -496,7 +496,8 @@ void Viewer::ReadFrame(bool recheck) {
   std::swap(frame_, incoming_);
   shownSequence_ = frame_.sequence;
   if (!changed) return;
-  if (frame_.frames > 0) ++framesSeen_;
+  // A new sequence number without a new frame is the writer closing the file.
+  if (frame_.frames > 0 && frame_.frames != incoming_.frames) ++framesSeen_;
   screenDirty_ = true;
 }
 
