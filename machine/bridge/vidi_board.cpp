@@ -58,7 +58,8 @@ using vidi::bridge;
 extern "C" int vidi_board_open(void) {
   if (bridge) return 0;
   bridge = new vidi::Bridge;
-  std::atexit(vidi_board_close);
+  static const bool closesAtExit = std::atexit(vidi_board_close) == 0;
+  (void)closesAtExit;
   bridge->pngPath = vidi::Env("VIDI_BOARD_PNG");
   bridge->countersPath = vidi::Env("VIDI_BOARD_COUNTERS");
   bridge->stallAfter = std::strtoull(vidi::Env("VIDI_BOARD_STALL_AFTER").c_str(), nullptr, 10);

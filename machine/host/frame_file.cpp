@@ -84,7 +84,14 @@ void FrameWriter::Publish(const Board& board) {
 
 void FrameWriter::Close() {
   if (!map_) return;
-  std::atomic_ref<uint32_t>(Header(map_).closed).store(1, std::memory_order_release);
+  // The sequence moves on with the flag, so a reader that waits for a new
+  // sequence number learns that the writer has finished.
+  std::atomic_ref<uint32_t> sequence = SequenceOf(map_);
+  const uint32_t before = sequence.load(std::memory_order_relaxed);
+  sequence.store(before + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  std::atomic_ref<uint32_t>(Header(map_).closed).store(1, std::memory_order_relaxed);
+  sequence.store(before + 2, std::memory_order_release);
   ::msync(map_, kFrameFileBytes, MS_ASYNC);
   ::munmap(map_, kFrameFileBytes);
   map_ = nullptr;
@@ -95,6 +102,8 @@ FrameReader::~FrameReader() {
 }
 
 bool FrameReader::Open(const std::string& path, std::string* error) {
+  if (map_) ::munmap(const_cast<uint8_t*>(map_), kFrameFileBytes);
+  map_ = nullptr;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = Failure("cannot open frame file", path);

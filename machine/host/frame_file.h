@@ -34,7 +34,9 @@ static_assert(sizeof(FrameHeader) == 96);
 
 constexpr size_t kFrameFileBytes = sizeof(FrameHeader) + size_t{kBoardSize} * kBoardSize;
 
-// Creates (or truncates) the file and maps it; publishes a blank frame.
+// Creates the file, or takes over one an earlier writer left (without
+// truncating it, so that its readers keep their mapping), and maps it. A writer
+// that is closed or destroyed marks the file finished.
 class FrameWriter {
  public:
   FrameWriter() = default;
@@ -69,8 +71,8 @@ class FrameReader {
   FrameReader(const FrameReader&) = delete;
   FrameReader& operator=(const FrameReader&) = delete;
 
-  // Maps an existing frame file; fails, saying why, for a file of another kind
-  // or size.
+  // Maps an existing frame file (letting go of one mapped before); fails,
+  // saying why, for a file of another kind or size.
   bool Open(const std::string& path, std::string* error);
   // The sequence number now: a reader that has a frame of this number need not copy again.
   uint32_t Sequence() const;

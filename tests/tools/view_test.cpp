@@ -1,8 +1,9 @@
 // vidi view as a user sees it, on a virtual X server: the window shows the
 // board's picture pixel for pixel, the mouse moves the driver's own arrow, and
-// Space in step mode runs exactly one call. The screenshots are of the window
-// as the X server holds it (xwd); the board's picture at that moment is the
-// PNG the view saves on S.
+// Space in step mode runs exactly one call; with --attach it follows a frame
+// file the test writes. The screenshots are of the window as the X server
+// holds it (xwd); the board's picture at that moment is the PNG the view
+// saves on S.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -26,7 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "board/board.h"
 #include "e2e.h"
+#include "host/frame_file.h"
 #include "host/screenshot.h"
 
 namespace {
@@ -89,16 +92,20 @@ Area Changed(const Picture& a, const Picture& b) {
   return r;
 }
 
-// The board after the script's calls, run on a machine of the test's own.
-Picture Expected(const std::string& script) {
-  vidi::test::Emulation e;
-  e.Run(script);
+Picture PictureOf(const vidi::Board& board) {
   const auto palette = vidi::ScreenPalette();
   Picture p{kBoard, kBoard, std::vector<uint8_t>(size_t{kBoard} * kBoard * 3)};
   for (int y = 0; y < kBoard; ++y)
     for (int x = 0; x < kBoard; ++x)
-      std::memcpy(&p.rgb[(size_t{1} * y * kBoard + x) * 3], palette[e.machine().board().ScreenPixel(x, y)].data(), 3);
+      std::memcpy(&p.rgb[(size_t{1} * y * kBoard + x) * 3], palette[board.ScreenPixel(x, y)].data(), 3);
   return p;
+}
+
+// The board after the script's calls, run on a machine of the test's own.
+Picture Expected(const std::string& script) {
+  vidi::test::Emulation e;
+  e.Run(script);
+  return PictureOf(e.machine().board());
 }
 
 // The step status of a script's call, as the view shows it: the call with
@@ -278,6 +285,16 @@ class ViewWindow : public ::testing::Test {
     if (vidi::test::OnX86()) args.insert(args.end(), {"--image", VIDI_DOS_IMAGE_PATH});  // the DOS image drives the window
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(name + ".vidi");
+    Launch(args);
+  }
+
+  // Starts vidi view --attach on the frame file `name` in the test's folder.
+  void Attach(const std::string& name) {
+    scriptName_ = fs::path(name).stem().string();
+    Launch({VIDI_CLI_PATH, "view", "--scale", "1", "--attach", name});
+  }
+
+  void Launch(const std::vector<std::string>& args) {
     view_ = Spawn(args, dir_, dir_ / "view.log");
     const bool open = WaitUntil([&] {
       if (::waitpid(view_, nullptr, WNOHANG) != 0)
@@ -434,12 +451,87 @@ TEST_F(ViewWindow, KeysScaleTheWindowWithSharpPixels) {
   EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
 }
 
+// A picture of every colour in stripes that lean, so that a line or a column
+// shown out of place, or turned over, differs.
+void DrawStripes(vidi::Board& board, int shift) {
+  for (int y = 0; y < kBoard; ++y)
+    for (int x = 0; x < kBoard; ++x) board.SetScreenPixel(x, y, static_cast<uint8_t>((x / 3 + y / 5 + shift) % 16));
+}
+
+void DrawBox(vidi::Board& board, int x1, int y1, int x2, int y2, uint8_t colour) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) board.SetScreenPixel(x, y, colour);
+}
+
+// The frame file's life as DOSBox runs give it: made after the viewer has
+// started, frames published, closed at exit, opened again by the next run,
+// replaced by a new file; and cut short in place, which the viewer survives.
+TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
+  if (vidi::test::OnX86()) GTEST_SKIP() << "shows a frame file: no driver runs";
+  const fs::path file = dir_ / "board.frame";
+  Attach("board.frame");
+  WaitForTitle("vidi view --attach board.frame - waiting for board.frame to appear - pointer off the screen");
+
+  vidi::Board board;
+  DrawStripes(board, 0);
+  auto writer = std::make_unique<vidi::FrameWriter>();
+  std::string error;
+  ASSERT_TRUE(writer->Open(file.string(), &error)) << error;
+  writer->Publish(board);
+  WaitForTitle("attached: 1 frame published, 1 seen - pointer off the screen");
+  EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+
+  // The inspector reads the frame; the driver's coordinates are not the viewer's to know.
+  Move(300, 200);
+  WaitForTitle("- x 300 y 200 row 823 colour " + std::to_string(board.ScreenPixel(300, 200)) + " " +
+               vidi::kScreenColourNames[board.ScreenPixel(300, 200)]);
+  EXPECT_EQ(Difference(Save(), PictureOf(board)), "");
+  Tool("xdotool mousemove 0 0");
+
+  DrawBox(board, 100, 700, 899, 799, 9);
+  writer->Publish(board);
+  WaitForTitle("attached: 2 frames published, 2 seen");
+  EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+  writer->Close();
+  WaitForTitle("finished: the writer closed it; 2 frames published, 2 seen");
+
+  // The next run's writer keeps the file, and its frames are counted on.
+  writer = std::make_unique<vidi::FrameWriter>();
+  ASSERT_TRUE(writer->Open(file.string(), &error)) << error;
+  DrawBox(board, 0, 0, 49, 1023, 4);
+  writer->Publish(board);
+  WaitForTitle("attached: 3 frames published, 3 seen");
+  EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+  writer->Close();
+
+  // While the path names no file the last frame stays; a new file there is followed.
+  fs::remove(file);
+  WaitForTitle("finished: the writer closed it; 3 frames published, 3 seen; board.frame is gone");
+  EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+  writer = std::make_unique<vidi::FrameWriter>();
+  ASSERT_TRUE(writer->Open(file.string(), &error)) << error;
+  DrawStripes(board, 7);
+  writer->Publish(board);
+  WaitForTitle("attached: 1 frame published, 1 seen");
+  EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+  writer->Close();
+
+  // Cut short in place, the file is let go before a copy reaches past its end.
+  fs::resize_file(file, 100);
+  WaitForTitle("waiting: 'board.frame' is not a VIDI frame file (its size is not 1048672 bytes)");
+  EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+  EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
 // Options and scripts are checked before any window opens: no display is
 // needed to be told what is wrong.
 TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
   const fs::path dir = fs::temp_directory_path() / ("vidi_view_options_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "bad.vidi") << "OpenDisplay 2\nLine 1 2 3\n";
+  std::ofstream(dir / "notes.txt") << "not a picture\n";
+  std::ofstream(dir / "unmarked.frame").close();
+  fs::resize_file(dir / "unmarked.frame", vidi::kFrameFileBytes);  // the size of a frame file, without its magic
   const struct {
     std::string args;
     int status;
@@ -452,6 +544,12 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
       {"--counters x.vidi", 2, "vidi: --counters is not an option of view\n"},
       {"nothere.vidi", 2, "vidi: cannot read nothere.vidi: No such file or directory\n"},
       {"bad.vidi", 2, "bad.vidi:2:1: Line takes 4 arguments (x1 y1 x2 y2), got 3; missing y2: end y, logical units\n"},
+      {"--attach notes.txt", 2, "vidi: 'notes.txt' is not a VIDI frame file (its size is not 1048672 bytes)\n"},
+      {"--attach unmarked.frame", 2, "vidi: 'unmarked.frame' is not a VIDI frame file\n"},
+      {"--attach nowhere/f.frame", 2, "vidi: cannot wait for 'nowhere/f.frame': there is no folder 'nowhere'\n"},
+      {"--attach f.frame x.vidi", 2, "vidi: --attach shows a frame file and runs no script; got 'x.vidi'\n"},
+      {"--step --attach f.frame", 2, "vidi: --step does not go with --attach: it runs no script\n"},
+      {"--attach f.frame --image VIDI.EXE", 2, "vidi: --image does not go with --attach: it runs no script\n"},
   };
   for (const auto& c : cases) {
     const std::string cmd = "cd " + dir.string() + " && env -u DISPLAY -u WAYLAND_DISPLAY " + VIDI_CLI_PATH +

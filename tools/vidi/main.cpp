@@ -58,9 +58,11 @@ constexpr Command kCommands[] = {
      "Writes SCRIPT's calls, the handshake first, as a pack: a flat binary file that\n"
      "REPLAY.COM replays against VIDI.EXE under DOS (docs/pack.md). A script with an\n"
      "error writes no pack."},
-    {"view", "vidi view [options] SCRIPT",
+    {"view", "vidi view [options] (SCRIPT | --attach FILE)",
      "Shows the screen in a window while SCRIPT runs, then stays live: the mouse moves\n"
-     "the driver's cursor, a strip reads the pixel under it; ? shows the keys."},
+     "the driver's cursor, a strip reads the pixel under it; ? shows the keys. With\n"
+     "--attach it shows the frame file another process publishes (DOSBox with the VIDI\n"
+     "board, VIDI_BOARD_FRAME=FILE) as it changes, and waits for FILE to appear."},
     {"completion", "vidi completion bash", "Prints a bash completion script for vidi (make install installs it)."},
 };
 
@@ -87,6 +89,8 @@ constexpr Option kOptions[] = {
     {"--scale", "N", "view", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)"},
     {"--cursor", "arrow|cross", "view", "the style of the driver's cursor that the mouse moves"},
     {"--step", "", "view", "start paused: Space runs the next call"},
+    {"--attach", "FILE", "view", "show this frame file instead of running a script (of the other\n"
+                                 "options only --scale goes with it)"},
     {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)"},
 };
 
@@ -180,6 +184,7 @@ struct Options {
   int scaleHalves = 0;
   std::optional<uint8_t> cursorStyle;
   bool step = false;
+  std::string attach;
   bool reference = false;
 };
 
@@ -531,6 +536,7 @@ int Completion(const std::vector<std::string>& words) {
                "    -o) if [[ $command == pack ]]; then COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))\n"
                "        else COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); fi; return ;;\n"
                "    --cursor) COMPREPLY=($(compgen -W 'arrow cross' -- \"$cur\")); return ;;\n"
+               "    --attach) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
                "    --magic|--free-paragraphs|--scale) return ;;\n"
                "  esac\n"
                "  case $command in\n"
@@ -637,6 +643,9 @@ int main(int argc, char** argv) {
       o.cursorStyle = value == "arrow" ? 0 : 1;
     } else if (name == "--step") {
       o.step = true;
+    } else if (name == "--attach") {
+      if (value.empty()) return UsageError("--attach needs the file name of a frame file", o.command);
+      o.attach = value;
     } else if (name == "--reference") {
       o.reference = true;
     }
@@ -649,12 +658,21 @@ int main(int argc, char** argv) {
   }
   if (o.command == "ops") return ListOperationsCommand(words);
   if (o.command == "completion") return Completion(words);
+  if (!o.attach.empty()) {
+    // The picture comes from the file's writer: nothing of a script applies.
+    if (!words.empty()) return UsageError("--attach shows a frame file and runs no script; got '" + words[0] + "'",
+                                          o.command);
+    for (const auto& [option, value] : given)
+      if (std::string_view(option->name) != "--attach" && std::string_view(option->name) != "--scale")
+        return UsageError(std::string(option->name) + " does not go with --attach: it runs no script", o.command);
+    return RunView(ViewOptions{"", "", o.magic, {}, o.scaleHalves, {}, false, o.attach});
+  }
   if (words.empty()) return UsageError("no script given", o.command);
   if (words.size() > 1) return UsageError("more than one script given: '" + words[1] + "'", o.command);
   o.script = words[0];
   if (o.command == "render" && o.output.empty()) return UsageError("render needs -o FILE.png", o.command);
   if (o.command == "pack" && o.output.empty()) return UsageError("pack needs -o FILE", o.command);
   if (o.command == "view")
-    return RunView(ViewOptions{o.script, o.image, o.magic, o.freeParagraphs, o.scaleHalves, o.cursorStyle, o.step});
+    return RunView(ViewOptions{o.script, o.image, o.magic, o.freeParagraphs, o.scaleHalves, o.cursorStyle, o.step, {}});
   return RunScript(o);
 }

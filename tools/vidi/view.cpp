@@ -1,6 +1,7 @@
 #include "view.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -13,11 +14,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "driver/operation_table.h"
+#include "host/frame_file.h"
 #include "host/machine.h"
 #include "host/screenshot.h"
 #include "host/script.h"
@@ -41,6 +45,9 @@ constexpr int kLineHeight = 10;        // text line in unscaled pixels: an 8-pix
 constexpr int kStripPad = 4;
 constexpr int kWatchMs = 250;          // how often the script file is looked at
 constexpr int kIdleWaitMs = 100;       // longest wait for an event while nothing runs
+constexpr int kFramePollMs = 10;       // --attach: how often the path and the sequence number are looked at
+constexpr int kRecheckMs = 100;        // how often a frame that has not moved on is read again
+constexpr int kUnreadyGraceMs = 1000;  // how long a writer may take to make the file
 
 constexpr std::array<const char*, 10> kKeys = {
     "Space  run the next call, then pause",
@@ -53,6 +60,15 @@ constexpr std::array<const char*, 10> kKeys = {
     "?      show / hide these keys",
     "Q Esc  quit",
     "(the script is run again when its file changes)"};
+
+constexpr std::array<const char*, 7> kAttachKeys = {
+    "1      view 1:1",
+    "F      fit the view to the display",
+    "+ -    view larger / smaller by a half",
+    "S      save the screen as a PNG",
+    "?      show / hide these keys",
+    "Q Esc  quit",
+    "(the mouse only reads the picture here)"};
 
 bool ReadText(const std::string& path, std::string& text) {
   std::ostringstream buffer;
@@ -96,7 +112,8 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
 
 class Viewer {
  public:
-  explicit Viewer(const ViewOptions& o) : options_(o), name_(o.script == "-" ? "<stdin>" : o.script) {}
+  explicit Viewer(const ViewOptions& o)
+      : options_(o), name_(!o.attach.empty() ? "--attach " + o.attach : o.script == "-" ? "<stdin>" : o.script) {}
   ~Viewer();
 
   int Main();
@@ -123,6 +140,21 @@ class Viewer {
   uint8_t ColourUnder(Pixel p) const;
   void SaveScreen();
   void WatchFile();
+  const uint8_t* ScreenLine(int y) const;
+
+  // --attach: the frame file at the path, mapped again when the path is given a new file.
+  enum class Found {
+    Missing,  // no file there (yet)
+    Mapped,   // the file mapped is the one at the path
+    Unready,  // empty, or of the right size without its magic: what a writer leaves while it makes the file
+    Bad,      // not a frame file
+  };
+  bool Attaching() const { return !options_.attach.empty(); }
+  Found MapFrameFile(std::string* error);
+  void WatchFrameFile();
+  void ReadFrame(bool recheck);
+  void FollowFrameFile();
+  std::string AttachState() const;
 
   // The window.
   bool OpenWindow(std::string* error);
@@ -158,6 +190,18 @@ class Viewer {
   std::string message_;
   std::optional<fs::file_time_type> written_;
   Clock::time_point nextWatch_;
+
+  std::unique_ptr<FrameReader> reader_;
+  dev_t frameDevice_ = 0;               // which file reader_ maps
+  ino_t frameInode_ = 0;
+  Frame frame_;                         // the frame shown
+  Frame incoming_;                      // a copy in the making: whole only when Read says so
+  std::optional<uint32_t> shownSequence_;
+  uint64_t framesSeen_ = 0;
+  bool gone_ = false;                   // the path no longer names the file mapped
+  std::string frameError_;              // why the file at the path is not mapped
+  std::optional<Clock::time_point> unreadySince_;
+  Clock::time_point nextRecheck_;
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;     // the window's picture, drawn here and copied in whole
@@ -301,7 +345,7 @@ std::optional<Viewer::Pixel> Viewer::DriverPoint(Pixel p) const {
 // The host's cursor follows the mouse: TrackCursor at the driver point under
 // it, or off when the mouse is not over the screen.
 void Viewer::PlaceCursor() {
-  if (!fault_.empty()) return;
+  if (Attaching() || !fault_.empty()) return;
   std::optional<Pixel> at = pointer_;
   std::optional<Pixel> logical = at ? DriverPoint(*at) : std::nullopt;
   if (!logical) at.reset();
@@ -320,7 +364,9 @@ void Viewer::PlaceCursor() {
 
 // The pixel's value as drawn: under the driver's arrow it is the one the
 // driver saved, so the inspector reads the picture rather than the arrow.
+// A frame file's picture is read as it is: its cursor is the DOS program's.
 uint8_t Viewer::ColourUnder(Pixel p) const {
+  if (Attaching()) return ScreenLine(p.y)[p.x] & 15;
   const DriverState s = machine_->State();
   const int row = kBoardSize - 1 - p.y;
   const ArrowSave& a = s.arrowSave;
@@ -331,11 +377,22 @@ uint8_t Viewer::ColourUnder(Pixel p) const {
   return machine_->board().ScreenPixel(p.x, p.y);
 }
 
-// The board's picture as `vidi render` writes it, into SCRIPT-N.png in the
-// current folder; written under another name first, so that a file of that
-// name is always whole.
+// Screen line y as shown: the board's, or the last frame copied from the
+// frame file (black before the first).
+const uint8_t* Viewer::ScreenLine(int y) const {
+  static const std::array<uint8_t, kBoardSize> blank{};
+  if (Attaching())
+    return frame_.pixels.empty() ? blank.data() : frame_.pixels.data() + size_t{kBoardSize} * static_cast<size_t>(y);
+  return machine_->board().Picture().data() + size_t{kBoardSize} * static_cast<size_t>(kBoardSize - 1 - y);
+}
+
+// The picture shown as `vidi render` writes it, into SCRIPT-N.png (or, with
+// --attach, FILE-N.png) in the current folder; written under another name
+// first, so that a file of that name is always whole.
 void Viewer::SaveScreen() {
-  const std::string stem = options_.script == "-" ? "vidi" : fs::path(options_.script).stem().string();
+  const std::string stem = Attaching()             ? fs::path(options_.attach).stem().string()
+                           : options_.script == "-" ? "vidi"
+                                                    : fs::path(options_.script).stem().string();
   std::string name;
   for (int n = 1;; ++n) {
     name = stem + "-" + std::to_string(n) + ".png";
@@ -344,7 +401,13 @@ void Viewer::SaveScreen() {
   std::string error;
   const std::string part = name + ".part";
   std::error_code ec;
-  if (!WriteScreenPng(machine_->board(), part, &error)) {
+  std::unique_ptr<Board> shown;
+  if (Attaching()) {
+    shown = std::make_unique<Board>();
+    for (int y = 0; y < kBoardSize; ++y)
+      for (int x = 0; x < kBoardSize; ++x) shown->SetScreenPixel(x, y, ScreenLine(y)[x] & 15);
+  }
+  if (!WriteScreenPng(shown ? *shown : machine_->board(), part, &error)) {
     message_ = error;
   } else if (fs::rename(part, name, ec), ec) {
     message_ = "cannot write " + name + ": " + ec.message();
@@ -354,11 +417,111 @@ void Viewer::SaveScreen() {
 }
 
 void Viewer::WatchFile() {
-  if (options_.script == "-" || Clock::now() < nextWatch_) return;
+  if (Attaching() || options_.script == "-" || Clock::now() < nextWatch_) return;
   nextWatch_ = Clock::now() + std::chrono::milliseconds(kWatchMs);
   std::error_code ec;
   const fs::file_time_type t = fs::last_write_time(options_.script, ec);
   if (!ec && t != written_) Reload();
+}
+
+// Maps the file at the --attach path unless it is the one mapped already. The
+// path is looked at before and after the file is opened, so that the file
+// mapped is known to be the one the path named. A mapped file cut short in
+// place is let go: a copy past its end would kill the viewer (SIGBUS).
+Viewer::Found Viewer::MapFrameFile(std::string* error) {
+  const std::string& path = options_.attach;
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) {
+    if (errno == ENOENT) return Found::Missing;
+    *error = "cannot open frame file '" + path + "': " + std::strerror(errno);
+    return Found::Bad;
+  }
+  if (reader_ && before.st_dev == frameDevice_ && before.st_ino == frameInode_) {
+    if (static_cast<size_t>(before.st_size) == kFrameFileBytes) return Found::Mapped;
+    reader_.reset();
+  }
+  auto reader = std::make_unique<FrameReader>();
+  const bool opened = reader->Open(path, error);
+  struct stat after {};
+  if (::stat(path.c_str(), &after) != 0 || after.st_dev != before.st_dev || after.st_ino != before.st_ino)
+    return Found::Missing;  // gone or replaced meanwhile: looked at again next time
+  if (!opened) {
+    const bool unready = before.st_size == 0 || static_cast<size_t>(before.st_size) == kFrameFileBytes;
+    return unready ? Found::Unready : Found::Bad;
+  }
+  reader_ = std::move(reader);
+  frameDevice_ = before.st_dev;
+  frameInode_ = before.st_ino;
+  shownSequence_.reset();
+  framesSeen_ = 0;
+  return Found::Mapped;
+}
+
+// Follows the path: a new file there is mapped in place of the old one; while
+// the path names no frame file, the last frame copied stays on the screen.
+void Viewer::WatchFrameFile() {
+  std::string error;
+  const FrameReader* was = reader_.get();
+  const Found found = MapFrameFile(&error);
+  if (found != Found::Unready) unreadySince_.reset();
+  switch (found) {
+    case Found::Mapped:
+      if (was && reader_.get() != was) message_ = "attached to a new " + options_.attach;
+      gone_ = false;
+      frameError_.clear();
+      break;
+    case Found::Missing:
+      gone_ = reader_ != nullptr;
+      frameError_.clear();
+      break;
+    case Found::Unready:
+      if (!unreadySince_) unreadySince_ = Clock::now();
+      if (Clock::now() - *unreadySince_ < std::chrono::milliseconds(kUnreadyGraceMs)) break;
+      [[fallthrough]];
+    case Found::Bad:
+      gone_ = reader_ != nullptr;
+      frameError_ = error;
+      break;
+  }
+}
+
+// Copies the frame out when its sequence number has moved on; with `recheck`
+// also when it has not, to see whether the writer has closed the file since.
+// A copy the writer changed meanwhile is dropped, and made again next time.
+void Viewer::ReadFrame(bool recheck) {
+  if (!reader_) return;
+  if (!recheck && shownSequence_ && reader_->Sequence() == *shownSequence_) return;
+  if (!reader_->Read(incoming_)) return;
+  const bool changed = !shownSequence_ || incoming_.sequence != *shownSequence_;
+  std::swap(frame_, incoming_);
+  shownSequence_ = frame_.sequence;
+  if (!changed) return;
+  if (frame_.frames > 0) ++framesSeen_;
+  screenDirty_ = true;
+}
+
+// The path is looked at before every look at the frame, so that a file cut
+// short is let go first; a frame that has not moved on is copied again now and
+// then, for the closed flag.
+void Viewer::FollowFrameFile() {
+  WatchFrameFile();
+  const bool recheck = Clock::now() >= nextRecheck_;
+  if (recheck) nextRecheck_ = Clock::now() + std::chrono::milliseconds(kRecheckMs);
+  ReadFrame(recheck);
+}
+
+std::string Viewer::AttachState() const {
+  if (!reader_) return frameError_.empty() ? "waiting for " + options_.attach + " to appear" : "waiting: " + frameError_;
+  const auto count = [](uint64_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  std::string state = (frame_.closed ? "finished: the writer closed it; " : "attached: ") +
+                      count(frame_.frames, "frame") + " published, " + std::to_string(framesSeen_) + " seen";
+  if (!frameError_.empty())
+    state += "; now " + frameError_;
+  else if (gone_)
+    state += "; " + options_.attach + " is gone";
+  return state;
 }
 
 // The part of the window's display a window may take: the usable bounds
@@ -437,8 +600,9 @@ void Viewer::SetPointer(int wx, int wy) {
     pointer_ = Pixel{wx * 2 / halves_, wy * 2 / halves_};
   else
     pointer_.reset();
-  // The host's pointer is hidden over the screen, where the driver's cursor stands for it.
-  if (over == pointerShown_) {
+  // The host's pointer is hidden over the screen, where the driver's cursor
+  // stands for it; over a frame file's picture it stays, to point with.
+  if (!Attaching() && over == pointerShown_) {
     SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
     pointerShown_ = !over;
   }
@@ -456,6 +620,10 @@ void Viewer::HandleKey(const SDL_KeyboardEvent& key) {
     return;
   }
   message_.clear();
+  if (Attaching() && (k == SDLK_SPACE || k == SDLK_c || k == SDLK_r)) {
+    message_ = "no script runs here: the frame file's writer draws";
+    return;
+  }
   switch (k) {
     case SDLK_SPACE: Step(); break;
     case SDLK_c: paused_ = false; break;
@@ -471,18 +639,30 @@ void Viewer::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 // The inspector, the run, the last call and what it sent, and a message.
+// With --attach: the inspector without driver coordinates (the driver is the
+// DOS program's), the frame file's state, and a message.
 std::vector<std::string> Viewer::StatusLines() const {
   std::vector<std::string> lines;
   if (pointer_) {
     const Pixel p = *pointer_;
-    const std::optional<Pixel> d = DriverPoint(p);
     const uint8_t c = ColourUnder(p);
+    std::string driver;
+    if (!Attaching()) {
+      const std::optional<Pixel> d = DriverPoint(p);
+      driver = " driver " + (d ? std::to_string(d->x) + "," + std::to_string(d->y) : std::string("out of range"));
+    }
     lines.push_back("x " + std::to_string(p.x) + " y " + std::to_string(p.y) + " row " +
-                    std::to_string(kBoardSize - 1 - p.y) + " driver " +
-                    (d ? std::to_string(d->x) + "," + std::to_string(d->y) : std::string("out of range")) +
-                    " colour " + std::to_string(c) + " " + kScreenColourNames[c]);
+                    std::to_string(kBoardSize - 1 - p.y) + driver + " colour " + std::to_string(c) + " " +
+                    kScreenColourNames[c]);
   } else {
     lines.push_back("pointer off the screen");
+  }
+  if (Attaching()) {
+    lines.push_back(AttachState());
+    lines.push_back("frame file " + options_.attach + "; the mouse only inspects");
+    lines.push_back("");
+    lines.push_back(message_.empty() ? "? keys" : message_);
+    return lines;
   }
 
   const std::string counted = std::to_string(next_) + " of " + std::to_string(calls_.size()) + " calls run";
@@ -541,20 +721,20 @@ void Viewer::DrawScreen() {
   const int size = ScreenPixels();
   std::vector<int> from(static_cast<size_t>(size));
   for (int i = 0; i < size; ++i) from[i] = i * 2 / halves_;
-  const Board& board = machine_->board();
   for (int wy = 0; wy < size; ++wy) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas_->pixels) + wy * canvas_->pitch);
-    const int y = from[wy];
-    for (int wx = 0; wx < size; ++wx) row[wx] = palette_[board.ScreenPixel(from[wx], y)];
+    const uint8_t* line = ScreenLine(from[wy]);
+    for (int wx = 0; wx < size; ++wx) row[wx] = palette_[line[from[wx]] & 15];
   }
   if (helpShown_) {
+    const std::span<const char* const> keys = Attaching() ? std::span<const char* const>(kAttachKeys) : kKeys;
     const int s = FontScale();
-    const int w = 50 * 8 * s, h = (static_cast<int>(kKeys.size()) + 2) * kLineHeight * s;
+    const int w = 50 * 8 * s, h = (static_cast<int>(keys.size()) + 2) * kLineHeight * s;
     const int x = (size - w) / 2, y = (size - h) / 2;
     FillRect(x - s, y - s, w + 2 * s, h + 2 * s, palette_[7]);
     FillRect(x, y, w, h, palette_[0]);
-    for (size_t i = 0; i < kKeys.size(); ++i)
-      DrawText(x + 8 * s, y + static_cast<int>(i + 1) * kLineHeight * s, kKeys[i], palette_[15]);
+    for (size_t i = 0; i < keys.size(); ++i)
+      DrawText(x + 8 * s, y + static_cast<int>(i + 1) * kLineHeight * s, keys[i], palette_[15]);
   }
 }
 
@@ -596,10 +776,35 @@ int Viewer::Main() {
     }
   }
   std::string error;
-  if (!Load(&error)) return kExitUsage;
-  if (!Start(&error)) {
-    std::cerr << "vidi: " << error << "\n";
-    return kExitUsage;
+  if (Attaching()) {
+    // A file that is not (and does not become) a frame file is refused before
+    // any window opens; a missing one is waited for in the window.
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kUnreadyGraceMs);
+    for (;;) {
+      const Found found = MapFrameFile(&error);
+      if (found == Found::Missing) {
+        // A writer makes the file, not its folder: a file in a folder that is not there never comes.
+        const fs::path folder = fs::path(options_.attach).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !fs::is_directory(folder, ec)) {
+          std::cerr << "vidi: cannot wait for '" << options_.attach << "': there is no folder '" << folder.string()
+                    << "'\n";
+          return kExitUsage;
+        }
+      }
+      if (found == Found::Missing || found == Found::Mapped) break;
+      if (found == Found::Bad || Clock::now() >= end) {
+        std::cerr << "vidi: " << error << "\n";
+        return kExitUsage;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kFramePollMs));
+    }
+  } else {
+    if (!Load(&error)) return kExitUsage;
+    if (!Start(&error)) {
+      std::cerr << "vidi: " << error << "\n";
+      return kExitUsage;
+    }
   }
   if (!OpenWindow(&error)) {
     std::cerr << "vidi: view: " << error << "\n";
@@ -612,9 +817,9 @@ int Viewer::Main() {
   const auto frame = std::chrono::microseconds(1'000'000 / rate);
   std::string lastLines;
   while (!quit_) {
-    const bool busy = !paused_ && !Finished();
+    const bool busy = !Attaching() && !paused_ && !Finished();
     SDL_Event e;
-    bool have = busy ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, kIdleWaitMs);
+    bool have = busy ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, Attaching() ? kFramePollMs : kIdleWaitMs);
     for (; have; have = SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) quit_ = true;
       if (e.type == SDL_KEYDOWN) HandleKey(e.key);
@@ -625,10 +830,14 @@ int Viewer::Main() {
           presentNeeded_ = true;
       }
     }
-    PlaceCursor();
-    // Calls run for most of a frame, and the screen is shown once per frame.
-    RunFor(frame * 3 / 4);
-    WatchFile();
+    if (Attaching()) {
+      FollowFrameFile();
+    } else {
+      PlaceCursor();
+      // Calls run for most of a frame, and the screen is shown once per frame.
+      RunFor(frame * 3 / 4);
+      WatchFile();
+    }
     const std::string lines = Joined(StatusLines(), "\n");
     if (lines != lastLines) {
       lastLines = lines;

@@ -1,5 +1,6 @@
 // vidi view: the board's screen in a live window while a script runs on it,
-// with the mouse moving the driver's own cursor and a pixel inspector.
+// with the mouse moving the driver's own cursor and a pixel inspector; or,
+// with --attach, the picture another process publishes in a frame file.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,11 @@ struct ViewOptions {
   int scaleHalves = 0;                    // window pixels per board pixel, in halves; 0 fits the display
   std::optional<uint8_t> cursorStyle;     // set with SetCursorStyle when the mouse first moves the cursor
   bool step = false;                      // start paused before the first call
+  std::string attach;                     // frame file to show instead of running a script
 };
 
-// Runs the script in a window until the window is closed; returns the exit
-// status of the command.
+// Runs the script (or follows the frame file) in a window until the window is
+// closed; returns the exit status of the command.
 int RunView(const ViewOptions& options);
 
 }  // namespace vidi
