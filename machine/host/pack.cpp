@@ -160,6 +160,13 @@ bool PackReader::Next(PackRecord& r) {
     return Fail("bad pack: " + name + " has more words, data blocks or outputs than a call can have");
   if (words < 16 && (r.segmentWords >> words) != 0)
     return Fail("bad pack: " + name + " marks a segment word it does not have");
+  if (r.call == kPackHandshake) {
+    if (words != 2)
+      return Fail("bad pack: " + name + " is a handshake without the HostBlock's far pointer (two words)");
+    handshakes_ = true;
+  } else if (!handshakes_) {
+    return Fail("bad pack: " + name + " calls slot " + std::to_string(r.call) + " before any handshake");
+  }
   r.result = static_cast<Result>(result);
   std::vector<uint8_t> tables(2 * words + 4 * data + 4 * outputs);
   if (!ReadExactly(in_, tables.data(), tables.size())) return Fail(cut);
@@ -170,22 +177,25 @@ bool PackReader::Next(PackRecord& r) {
   size_t total = 0;
   for (size_t d = 0; d < data; ++d, p += 4) {
     const PackRecord::Data block{Get16(p), Get16(p + 2)};
-    if (block.bytes > kMaxCallDataBytes || block.offset + size_t{block.bytes} > 0x10000)
-      return Fail("bad pack: " + name + " places data past the end of the work segment");
+    if (block.offset + size_t{block.bytes} > 0x10000)
+      return Fail("bad pack: " + name + " reaches past the end of the work segment");
     total += block.bytes;
     r.data.push_back(block);
   }
-  if (total > kMaxCallDataBytes + 2) return Fail("bad pack: " + name + " has more data than a call can have");
+  if (total > kPackMaxDataBytes) return Fail("bad pack: " + name + " has more data than a call can have");
   r.outputs.clear();
+  size_t kept = 0;
   for (size_t o = 0; o < outputs; ++o, p += 4) {
     const uint8_t kind = p[3] & ~kPackZeroFirst;
     if (kind < 1 || kind > 5)
-      return Fail("bad pack: " + name + " has an output of unknown kind " + std::to_string(kind));
+      return Fail("bad pack: " + name + " has an output of unknown kind");
     const PackRecord::Output out{Get16(p), p[2], static_cast<PackOutput>(kind), (p[3] & kPackZeroFirst) != 0};
     if (out.offset + size_t{out.bytes} > 0x10000)
-      return Fail("bad pack: " + name + " keeps an output past the end of the work segment");
+      return Fail("bad pack: " + name + " reaches past the end of the work segment");
+    kept += out.bytes;
     r.outputs.push_back(out);
   }
+  if (kept > kPackMaxOutputBytes) return Fail("bad pack: " + name + " has more output bytes than a call can have");
   r.bytes.resize(total);
   if (!ReadExactly(in_, r.bytes.data(), total)) return Fail(cut);
   return true;
@@ -252,10 +262,10 @@ bool ReadResults(std::istream& in, ReplayResults& results, std::string* error) {
       results.workSegment = Get16(b + 3);
       results.freeTop = Get16(b + 5);
     } else if (tag == kResultsCall) {
-      if (!ReadExactly(in, b, 5)) return fail("call result " + std::to_string(results.calls.size() + 1) + " is cut short");
+      const std::string cut = "call result " + std::to_string(results.calls.size() + 1) + " is cut short";
+      if (!ReadExactly(in, b, 5)) return fail(cut);
       ReplayResults::Call c{Get16(b + 1), Get16(b + 3), std::vector<uint8_t>(b[0])};
-      if (!ReadExactly(in, c.outputs.data(), c.outputs.size()))
-        return fail("call result " + std::to_string(results.calls.size() + 1) + " is cut short");
+      if (!ReadExactly(in, c.outputs.data(), c.outputs.size())) return fail(cut);
       results.calls.push_back(std::move(c));
     } else if (tag == kResultsEnd) {
       if (!ReadExactly(in, b, 7)) return fail("the results' end record is cut short");
@@ -317,18 +327,17 @@ ReplayStatus ReplayOnMachine(Machine& machine, std::istream& packStream, std::os
   HostMemory& m = machine.memory();
   const uint16_t seg = machine.hostSegment();
   results.Loaded(machine.imageSegment(), seg, FreeTop(machine.dos()));
-  bool haveTable = false;
-  FarPtr table;
+  FarPtr table;  // from the last handshake; the reader lets no call come before the first
   PackRecord r;
   while (pack.Next(r)) {
+    // Named as REPLAY.COM names it, which knows slots, not names.
     const std::string name = RecordName(done + 1) + " (script line " + std::to_string(r.line) + ", " +
-                             r.Op().name + ")";
-    if (r.call != kPackHandshake && !haveTable)
-      return end(ReplayStatus::BadPack, "bad pack: " + RecordName(done + 1) + " calls slot " +
-                                            std::to_string(r.call) + " before any handshake");
+                             (r.call == kPackHandshake ? std::string("DriverEntry")
+                                                       : "slot " + std::to_string(r.call)) + ")";
     size_t from = 0;
     for (const PackRecord::Data& d : r.data) {
-      for (uint16_t k = 0; k < d.bytes; ++k) m.Write8(FarPtr{seg, static_cast<uint16_t>(d.offset + k)}, r.bytes[from + k]);
+      for (uint16_t k = 0; k < d.bytes; ++k)
+        m.Write8(FarPtr{seg, static_cast<uint16_t>(d.offset + k)}, r.bytes[from + k]);
       from += d.bytes;
     }
     for (const PackRecord::Output& o : r.outputs)
@@ -352,12 +361,11 @@ ReplayStatus ReplayOnMachine(Machine& machine, std::istream& packStream, std::os
                                                " bytes from the stack, expected " + std::to_string(expected));
     if (r.call == kPackHandshake) {
       // The table the handshake handed out, through the HostBlock it was given.
-      const FarPtr block{words.size() == 2 ? words[0] : uint16_t{0}, words.size() == 2 ? words[1] : uint16_t{0}};
+      const FarPtr block{words[0], words[1]};  // the reader lets no handshake have other words
       table = m.ReadFar(Advance(block, kHostBlockOperations));
       if (table.segment != machine.imageSegment())
         return end(ReplayStatus::CallFailed, name + ": the handshake handed out an OperationTable at " +
                                                  FormatFar(table) + ", outside the driver");
-      haveTable = true;
     }
     std::vector<uint8_t> kept;
     for (const PackRecord::Output& o : r.outputs)

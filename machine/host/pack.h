@@ -37,7 +37,9 @@ constexpr uint16_t kPackHandshake = 0xFFFF;  // the call field of DriverEntry, r
 constexpr size_t kPackMaxWords = 2 * kMaxArgs;
 constexpr size_t kPackMaxData = kMaxArgs;  // the data arguments, or the HostBlock's magic
 constexpr size_t kPackMaxOutputs = kMaxArgs;
-constexpr uint8_t kPackZeroFirst = 0x80;  // output kind flag: zeroed before the call
+constexpr size_t kPackMaxDataBytes = kMaxCallDataBytes + 2;  // a call's data, and the HostBlock's magic
+constexpr size_t kPackMaxOutputBytes = 250;  // a results record holds their count in a byte
+constexpr uint8_t kPackZeroFirst = 0x80;     // output kind flag: zeroed before the call
 
 // What an output field holds, for the results' reader.
 enum class PackOutput : uint8_t { Segment = 1, Word = 2, Byte = 3, RasterRecord = 4, HostBlock = 5 };
@@ -104,6 +106,7 @@ class PackReader {
   std::istream& in_;
   uint32_t records_ = 0;
   uint32_t read_ = 0;
+  bool handshakes_ = false;  // a handshake has been read: calls through the table may follow
   std::string error_;
 };
 

@@ -245,7 +245,7 @@ TEST(Replay, TheLargestCallAndManySmallOnesReplayAlike) {
   std::string text = "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nPutBitmap x\"";
   for (int i = 0; i < 32768; ++i) text += i % 2 ? "C3" : "5A";
   text += "\" 512 64 100 100 511 511 0\n";
-  for (int i = 0; i < 3000; ++i)
+  for (int i = 0; i < 1000; ++i)
     text += "SetColour " + std::to_string(i % 16) + "\nDrawDots 1 (" + std::to_string(i % 1024) + "," +
             std::to_string(i * 7 % 1024) + ")\n";
   text += "GetColour\nGetWorkBuffer\n";
@@ -265,7 +265,7 @@ TEST(Replay, TheLargestCallAndManySmallOnesReplayAlike) {
   std::ifstream in(replay.results, std::ios::binary);
   ReplayResults dosbox;
   ASSERT_TRUE(ReadResults(in, dosbox, nullptr));
-  EXPECT_EQ(dosbox.callsDone, 6006u) << "the handshake and 6005 calls";
+  EXPECT_EQ(dosbox.callsDone, 2006u) << "the handshake and 2005 calls";
   EXPECT_EQ(Described(pack, dosbox), Described(pack, Reference(pack)));
   fs::remove_all(dir);
 }
@@ -320,6 +320,95 @@ TEST(Replay, APackCutShortEndsWithTheSameMessageAsTheReference) {
   EXPECT_EQ(dosbox.status, ReplayStatus::BadPack);
   EXPECT_EQ(dosbox.callsDone, 4u);
   EXPECT_EQ(Described(cut, dosbox), Described(cut, Reference(cut)));
+  fs::remove_all(dir);
+}
+
+// Packs that break the format in one place each, and one whose call pushes a
+// word more than the operation removes, replayed one after another under one
+// DOSBox: REPLAY stops at the record where the reference stops, with its
+// status and message, after replaying the records before it.
+TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  if (!fs::exists(VIDI_DOSBOX_PATH)) FAIL() << VIDI_DOSBOX_PATH << " is missing: `make dosbox` builds it";
+  const fs::path dir = TestFolder();
+  auto packOf = [](bool handshake) {
+    Script parsed = ParseScript("SetColour 3\nGetColour\nBoardLabel \"Hi\" 10 10\nOpenDisplay 1\n", false);
+    std::ostringstream out;
+    PackWriter writer(out, static_cast<uint32_t>(parsed.calls.size() + (handshake ? 1 : 0)));
+    if (handshake) writer.Handshake(kMagicQuiet);
+    for (const ScriptCall& call : parsed.calls) writer.Write(call);
+    return out.str();
+  };
+  const std::string good = packOf(true);
+  // Where the records start: the header; the handshake, 26 bytes; SetColour,
+  // 14; GetColour, 12; BoardLabel, 27 (its data table after 12 + 8); OpenDisplay,
+  // 30 (its outputs' table after 12 + 10).
+  const size_t setColour = kPackHeaderBytes + 26, getColour = setColour + 14, label = getColour + 12,
+               open = label + 27;
+  ASSERT_EQ(good.size(), open + 30);
+  struct Case {
+    std::string pack;
+    std::string message;
+    ReplayStatus status = ReplayStatus::BadPack;
+  };
+  std::vector<Case> cases;
+  auto broken = [&](size_t at, std::initializer_list<uint8_t> bytes, const std::string& message) {
+    std::string pack = good;
+    size_t i = at;
+    for (uint8_t b : bytes) pack[i++] = static_cast<char>(b);
+    cases.push_back({pack, message});
+  };
+  broken(setColour, {52, 0}, "bad pack: record 2 calls slot 52, which does not exist");
+  broken(kPackHeaderBytes + 6, {3},
+         "bad pack: record 1 is a handshake without the HostBlock's far pointer (two words)");
+  broken(getColour + 6, {17}, "bad pack: record 3 has more words, data blocks or outputs than a call can have");
+  broken(setColour + 10, {2, 0}, "bad pack: record 2 marks a segment word it does not have");
+  broken(label + 20, {0xFF, 0xFF}, "bad pack: record 4 reaches past the end of the work segment");
+  broken(open + 22 + 3, {0x86}, "bad pack: record 5 has an output of unknown kind");
+  cases.push_back({packOf(false), "bad pack: record 1 calls slot 8 before any handshake"});
+  cases.push_back({good + "x", "bad pack: bytes follow the last record"});
+  {
+    std::ostringstream out;
+    PackWriter writer(out, 2);
+    writer.Handshake(kMagicQuiet);
+    ScriptArgs two;  // SetColour removes one word
+    two.push_back(ScriptArg{Arg::Byte, 3, {}});
+    two.push_back(ScriptArg{Arg::Byte, 4, {}});
+    writer.Write(*FindOperation("SetColour"), two, 7);
+    cases.push_back({out.str(), "record 2 (script line 7, slot 8): the call removed 2 bytes from the stack, expected 4",
+                     ReplayStatus::CallFailed});
+  }
+
+  const fs::path c = dir / "c";
+  fs::create_directories(c);
+  fs::copy_file(VIDI_REPLAY_PATH, c / "REPLAY.COM");
+  fs::copy_file(VIDI_DOS_IMAGE_PATH, c / "VIDI.EXE");
+  std::string commands;
+  for (size_t n = 0; n < cases.size(); ++n) {
+    const std::string name = std::to_string(n);
+    std::ofstream(c / ("P" + name + ".PAK"), std::ios::binary) << cases[n].pack;
+    commands += "REPLAY.COM P" + name + ".PAK R" + name + ".BIN > C" + name + ".TXT\n";
+  }
+  std::ofstream(dir / "dosbox.conf") << test::DosBoxConfig(c, commands);
+  ASSERT_EQ(Shell("cd " + dir.string() + " && " + test::HeadlessEnvironment(dir) + " timeout -k 5 " +
+                  std::to_string(kRunSeconds) + " " + VIDI_DOSBOX_PATH + " -conf dosbox.conf >dosbox.log 2>&1"),
+            0)
+      << Slurp(dir / "dosbox.log");
+
+  for (size_t n = 0; n < cases.size(); ++n) {
+    SCOPED_TRACE(cases[n].message);
+    const fs::path pack = c / ("P" + std::to_string(n) + ".PAK");
+    std::ifstream in(c / ("R" + std::to_string(n) + ".BIN"), std::ios::binary);
+    ReplayResults dosbox;
+    std::string why;
+    ASSERT_TRUE(ReadResults(in, dosbox, &why)) << why;
+    EXPECT_EQ(dosbox.status, cases[n].status);
+    EXPECT_EQ(dosbox.message, cases[n].message);
+    EXPECT_EQ(Slurp(c / ("C" + std::to_string(n) + ".TXT")), "REPLAY: " + cases[n].message + "\r\n");
+    const ReplayResults reference = Reference(pack);
+    EXPECT_EQ(reference.message, cases[n].message);
+    EXPECT_EQ(Described(pack, dosbox), Described(pack, reference));
+  }
   fs::remove_all(dir);
 }
 

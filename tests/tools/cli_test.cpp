@@ -404,7 +404,8 @@ TEST_F(Cli, PackWritesTheHandshakeAndEveryCall) {
 
 TEST_F(Cli, APackIsWrittenOnlyForAScriptWithoutErrors) {
   const fs::path pack = Write("old.pak", "what was there before");
-  for (const std::string& args : {"pack " + Write("bad.vidi", "GetColour\nLine 1 2 3\n").string(), std::string("pack -")}) {
+  const std::string bad = "pack " + Write("bad.vidi", "GetColour\nLine 1 2 3\n").string();
+  for (const std::string& args : {bad, std::string("pack -")}) {
     SCOPED_TRACE(args);
     RunResult r = Vidi(args + " -o " + pack.string(), "GetColour\nLine 1 2 3\n");
     EXPECT_EQ(r.status, 2);

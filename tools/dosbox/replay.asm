@@ -34,6 +34,7 @@ MAX_WORDS       equ 16
 MAX_DATA        equ 8
 MAX_OUTPUTS     equ 8
 MAX_DATA_BYTES  equ 32768 + 2       ; a call's data, and the HostBlock's magic
+MAX_OUTPUT_BYTES equ 250            ; a results record holds their count in a byte
 ZERO_FIRST      equ 80h             ; output kind flag: zeroed before the call
 HOST_BLOCK_OPERATIONS equ 2         ; the OperationTable's far pointer in the HostBlock
 WORK_PARAGRAPHS equ 1000h           ; the work segment: 64 KiB
@@ -213,8 +214,23 @@ next_record:
         mov     si, txt_too_many
         jmp     bad_pack_text
 .counts_ok:
+        mov     ax, [rec + 10]          ; no segment bit beyond the words
+        mov     cl, [rec + 6]
+        shr     ax, cl
+        test    ax, ax                  ; (a shift by 0 sets no flags)
+        jz      .mask_ok
+        call    bad_record
+        mov     si, txt_bad_mask
+        jmp     bad_pack_text
+.mask_ok:
         cmp     word [rec + 0], HANDSHAKE
+        jne     .after_handshake
+        cmp     byte [rec + 6], 2       ; a handshake's words: the HostBlock's far pointer
         je      .order_ok
+        call    bad_record
+        mov     si, txt_bad_handshake
+        jmp     bad_pack_text
+.after_handshake:
         cmp     byte [have_table], 0
         jne     .order_ok
         call    bad_record
@@ -261,7 +277,11 @@ next_record:
         loop    .check_data
 .data_checked:
         cmp     ebx, MAX_DATA_BYTES
-        ja      .too_many
+        jbe     .data_ok
+        call    bad_record
+        mov     si, txt_too_much_data
+        jmp     bad_pack_text
+.data_ok:
         mov     si, [output_table]
         movzx   cx, byte [rec + 8]
         xor     bx, bx                  ; all output bytes
@@ -281,9 +301,11 @@ next_record:
         add     si, 4
         loop    .check_output
 .outputs_checked:
-        cmp     bx, 250
-        ja      .too_many
-        jmp     .place
+        cmp     bx, MAX_OUTPUT_BYTES
+        jbe     .place
+        call    bad_record
+        mov     si, txt_too_many_outputs
+        jmp     bad_pack_text
 .bad_kind:
         call    bad_record
         mov     si, txt_bad_kind
@@ -393,8 +415,6 @@ next_record:
         ; After the handshake: the OperationTable it wrote into the HostBlock
         ; it was given (the record's two words), which must lie in the driver.
         cmp     word [rec + 0], HANDSHAKE
-        jne     .keep
-        cmp     byte [rec + 6], 2
         jne     .keep
         mov     ax, [tables]            ; the block's segment word ...
         test    word [rec + 10], 1
@@ -997,6 +1017,10 @@ txt_no_such_slot db ", which does not exist", 0
 txt_before_handshake db " before any handshake", 0
 txt_too_many    db "has more words, data blocks or outputs than a call can have", 0
 txt_bad_kind    db "has an output of unknown kind", 0
+txt_bad_handshake db "is a handshake without the HostBlock's far pointer (two words)", 0
+txt_bad_mask    db "marks a segment word it does not have", 0
+txt_too_much_data db "has more data than a call can have", 0
+txt_too_many_outputs db "has more output bytes than a call can have", 0
 txt_outside     db "reaches past the end of the work segment", 0
 txt_bytes_after db "bytes follow the last record", 0
 txt_script_line db " (script line ", 0
