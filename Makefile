@@ -1,7 +1,7 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi (release build: -O3, no debug checks)
-#               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE
+#               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE, and REPLAY.COM
 #               make install  installs vidi under PREFIX (default /usr/local)
 #               make golden writes the examples' pinned outputs (tests/golden/) anew
 #               make bench  vidi against pixman, cairo and plain loops; out/bench.json
@@ -64,7 +64,8 @@ demo: build
 	@./build/vidi render examples/demo.vidi -o out/demo.png
 	@echo "demo: $(CURDIR)/out/demo.png"
 
-test: deps
+# The tests run REPLAY.COM on DOSBox with the VIDI board, so `make dosbox` first.
+test: deps dosbox
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan

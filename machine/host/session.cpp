@@ -171,41 +171,63 @@ CallReport Session::Handshake(uint16_t magic, std::string_view text) {
 
 CallReport Session::Run(const ScriptCall& call) { return Call(*call.op, call.args, call.text); }
 
-CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::string_view text) {
-  HostMemory& m = machine_.memory();
-  const uint16_t seg = machine_.hostSegment();
+CallLayout LayOutCall(const ScriptArgs& args) {
+  CallLayout l;
   uint16_t data = kHostDataOffset;
   uint16_t out = kHostOutputOffset;
-  std::array<uint16_t, 2 * kMaxArgs> words;
-  size_t wordCount = 0;
-  std::array<Shown, kMaxArgs> shown;
-  size_t shownCount = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     const ScriptArg& a = args[i];
     const HostArgKind& kind = HostKind(a.kind);
-    FarPtr at;
+    uint16_t at = 0;
     switch (kind.placed) {
       case Placed::Nothing: continue;
-      case Placed::Word: words[wordCount++] = a.word; continue;
+      case Placed::Word: l.words[l.wordCount++] = a.word; continue;
       case Placed::Data:
-        at = FarPtr{seg, data};
-        for (size_t k = 0; k < a.data.size(); ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), a.data[k]);
+        at = data;
+        l.data[l.dataCount++] = {at, a.data};
         data = static_cast<uint16_t>(data + ((a.data.size() + 1) & ~size_t{1}));
         break;
       case Placed::Output:
-        at = FarPtr{seg, out};
-        for (int k = 0; k < kind.bytes; ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), 0);
+        at = out;
         out = static_cast<uint16_t>(out + 8);
         break;
       case Placed::HostBlock:
-        at = machine_.hostBlock();
-        m.Write16(Advance(at, kHostBlockMagic), a.word);
+        at = kHostBlockOffset;
+        l.hostBlock = true;
+        l.magic = a.word;
         break;
     }
-    if (kind.show) shown[shownCount++] = {op.args[i].name, &kind, at, false};
-    words[wordCount++] = at.segment;
-    words[wordCount++] = at.offset;
+    if (kind.placed != Placed::Data) l.outputs[l.outputCount++] = {at, kind.bytes, a.kind, static_cast<uint8_t>(i)};
+    l.segmentWords = static_cast<uint16_t>(l.segmentWords | 1u << l.wordCount);
+    l.words[l.wordCount++] = 0;
+    l.words[l.wordCount++] = at;
   }
+  return l;
+}
+
+CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::string_view text) {
+  HostMemory& m = machine_.memory();
+  const uint16_t seg = machine_.hostSegment();
+  const CallLayout l = LayOutCall(args);
+  for (size_t d = 0; d < l.dataCount; ++d) {
+    const FarPtr at{seg, l.data[d].offset};
+    const std::span<const uint8_t> bytes = l.data[d].bytes;
+    for (size_t k = 0; k < bytes.size(); ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), bytes[k]);
+  }
+  std::array<Shown, kMaxArgs> shown;
+  size_t shownCount = 0;
+  for (size_t o = 0; o < l.outputCount; ++o) {
+    const CallLayout::Output& out = l.outputs[o];
+    const HostArgKind& kind = HostKind(out.kind);
+    const FarPtr at{seg, out.offset};
+    if (kind.placed == Placed::Output)
+      for (int k = 0; k < out.bytes; ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), 0);
+    if (kind.show) shown[shownCount++] = {op.args[out.arg].name, &kind, at, false};
+  }
+  if (l.hostBlock) m.Write16(Advance(machine_.hostBlock(), kHostBlockMagic), l.magic);
+  std::array<uint16_t, 2 * kMaxArgs> words;
+  const size_t wordCount = l.wordCount;
+  for (size_t w = 0; w < wordCount; ++w) words[w] = (l.segmentWords >> w & 1) ? seg : l.words[w];
 
   // The handshake is reached through image offset 0, every other call through its slot.
   const FarPtr target =

@@ -2,6 +2,9 @@
 // the controller commands it caused, the console output and what it returned.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +25,37 @@ struct CallReport {
 // line is made at all (what `vidi render` needs): the calls run and their
 // faults are reported, nothing else.
 enum class Transcript { Commands, Ports, None };
+
+// Where a call's arguments go in the host program's segment, exactly as
+// Session::Call places them, with the segment itself left out: `vidi pack`
+// writes the same layout for REPLAY.COM, which adds its own work segment.
+struct CallLayout {
+  struct Data {
+    uint16_t offset;                // in the host's segment
+    std::span<const uint8_t> bytes;  // the script's bytes, placed there before the call
+  };
+  struct Output {
+    uint16_t offset;  // in the host's segment
+    uint8_t bytes;    // what the call may write there
+    Arg kind;         // an output kind: zeroed before the call; HostBlock: left as it is
+    uint8_t arg;      // the argument's index in the operation's list
+  };
+
+  // The argument words in the order they are pushed; the segment word of a
+  // far pointer is 0 here and its bit is set in segmentWords.
+  std::array<uint16_t, 2 * kMaxArgs> words;
+  size_t wordCount = 0;
+  uint16_t segmentWords = 0;
+  std::array<Data, kMaxArgs> data;  // strings, dot lists, bitmaps from kHostDataOffset on
+  size_t dataCount = 0;
+  std::array<Output, kMaxArgs> outputs;  // the output arguments and the HostBlock, in argument order
+  size_t outputCount = 0;
+  bool hostBlock = false;  // the HostBlock at kHostBlockOffset gets `magic` before the call
+  uint16_t magic = 0;
+};
+
+// The layout of a call with these arguments (one per table argument).
+CallLayout LayOutCall(const ScriptArgs& args);
 
 class Session {
  public:

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "dosbox/dosbox_config.h"
 #include "e2e.h"
 
 namespace vidi {
@@ -33,17 +34,6 @@ std::string Hex4(unsigned v) {
   return buf;
 }
 
-// A DOSBox configuration without sound, whose start-up commands run `commands`
-// on drive C (the folder `dir`) and exit.
-std::string Config(const fs::path& dir, const std::string& commands) {
-  return "[sdl]\nfullscreen=false\noutput=surface\n"
-         "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
-         "[cpu]\ncore=normal\ncputype=386\ncycles=max\n"
-         "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
-         "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"
-         "[autoexec]\nmount c " + dir.string() + "\nc:\n" + commands + "exit\n";
-}
-
 TEST(DosBox, AHostOfOurOwnLoadsTheImageAndCallsIt) {
   if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
   ASSERT_EQ(std::system("command -v dosbox >/dev/null"), 0) << "dosbox is missing: tools/install-deps.sh installs it";
@@ -52,11 +42,11 @@ TEST(DosBox, AHostOfOurOwnLoadsTheImageAndCallsIt) {
   fs::create_directories(dir / "c");
   fs::copy_file(VIDI_DOS_IMAGE_PATH, dir / "c" / "VIDI.EXE");
   fs::copy_file(VIDI_DOS_HOST_PATH, dir / "c" / "HOST.COM");
-  std::ofstream(dir / "dosbox.conf") << Config(dir / "c", "VIDI.EXE > PROG.TXT\nHOST.COM > CONSOLE.TXT\n");
+  std::ofstream(dir / "dosbox.conf") << test::DosBoxConfig(dir / "c", "VIDI.EXE > PROG.TXT\nHOST.COM > CONSOLE.TXT\n");
 
   // A throwaway HOME keeps DOSBox's own settings file out of the user's.
-  const std::string command = "cd " + dir.string() + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" +
-                              dir.string() + " timeout 120 dosbox -conf dosbox.conf >dosbox.log 2>&1";
+  const std::string command = "cd " + dir.string() + " && " + test::HeadlessEnvironment(dir) +
+                              " timeout 120 dosbox -conf dosbox.conf >dosbox.log 2>&1";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "DOSBox failed or ran too long:\n"
                                                        << Slurp(dir / "dosbox.log");

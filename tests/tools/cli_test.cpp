@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e.h"
+#include "host/pack.h"
 
 namespace {
 
@@ -186,6 +187,8 @@ TEST_F(Cli, UsageErrorsSayTheOneWrongThing) {
                                 "Try 'vidi trace --help'.\n"},
       {"trace --bogus -", "vidi: unknown option '--bogus'\nTry 'vidi trace --help'.\n"},
       {"render -", "vidi: render needs -o FILE.png\nTry 'vidi render --help'.\n"},
+      {"pack -", "vidi: pack needs -o FILE\nTry 'vidi pack --help'.\n"},
+      {"pack --counters - -o x.pak", "vidi: --counters is not an option of pack\nTry 'vidi pack --help'.\n"},
       {"trace a b", "vidi: more than one script given: 'b'\nTry 'vidi trace --help'.\n"},
       {"ops extra", "vidi: ops takes no arguments\nTry 'vidi ops --help'.\n"},
       {"render --ports - -o x.png", "vidi: --ports is not an option of render\nTry 'vidi render --help'.\n"},
@@ -216,7 +219,7 @@ TEST_F(Cli, AnUnreadableScriptIsAnErrorWithItsReason) {
 // Every command answers --help and help COMMAND alike; --version; options may
 // stand before the command; numbers are read as a script reads them.
 TEST_F(Cli, HelpVersionAndOptionsAnywhere) {
-  for (const char* command : {"ops", "help", "trace", "render", "view", "completion"}) {
+  for (const char* command : {"ops", "help", "trace", "render", "pack", "view", "completion"}) {
     RunResult a = Vidi(std::string(command) + " --help");
     RunResult b = Vidi(std::string("help ") + command);
     EXPECT_EQ(a.status, 0) << command;
@@ -270,6 +273,7 @@ TEST_F(Cli, BashCompletionCompletesFromTheTables) {
       {"vidi --image x.exe render --na", ""},
       {"vidi view --cursor \"\"", "arrow cross"},
       {"vidi tr", "trace"},
+      {"vidi pack --m", "--magic"},
   };
   for (const auto& c : cases) {
     const fs::path out = dir_ / "completed";
@@ -366,6 +370,64 @@ TEST_F(Cli, RenderWritesAPng) {
   r = Vidi("render - -o /nonexistent/dir/x.png", "GetColour\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("/nonexistent/dir/x.png"));
+}
+
+// vidi pack: the handshake first, then every call; the same pack from a file,
+// from standard input and to standard output; nothing written for a script
+// with an error, or one that cannot be written.
+TEST_F(Cli, PackWritesTheHandshakeAndEveryCall) {
+  const std::string text = "OpenDisplay 1\n# a comment\nSetColour 3\nBoardLabel \"Hi\" 10 10\n";
+  const fs::path script = Write("three.vidi", text);
+  const fs::path pack = dir_ / "calls.pak";
+  RunResult r = Vidi("pack --magic 0xA55B " + script.string() + " -o " + pack.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const std::string bytes = Slurp(pack);
+  std::istringstream in(bytes);
+  vidi::PackReader reader(in);
+  ASSERT_TRUE(reader.Start()) << reader.Error();
+  EXPECT_EQ(reader.Records(), 4u);
+  std::vector<std::pair<uint16_t, uint32_t>> calls;  // call, line
+  vidi::PackRecord record;
+  while (reader.Next(record)) calls.push_back({record.call, record.line});
+  EXPECT_EQ(reader.Error(), "");
+  EXPECT_EQ(calls, (std::vector<std::pair<uint16_t, uint32_t>>{{vidi::kPackHandshake, 0}, {0, 1}, {8, 3}, {37, 4}}));
+
+  r = Vidi("pack --magic 0xA55B - -o " + (dir_ / "stdin.pak").string(), text);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Slurp(dir_ / "stdin.pak") == bytes) << "standard input gives the same pack";
+  r = Vidi("pack --magic 0xA55B " + script.string() + " -o -");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == bytes) << "-o - writes it to standard output";
+}
+
+TEST_F(Cli, APackIsWrittenOnlyForAScriptWithoutErrors) {
+  const fs::path pack = Write("old.pak", "what was there before");
+  const std::string bad = "pack " + Write("bad.vidi", "GetColour\nLine 1 2 3\n").string();
+  for (const std::string& args : {bad, std::string("pack -")}) {
+    SCOPED_TRACE(args);
+    RunResult r = Vidi(args + " -o " + pack.string(), "GetColour\nLine 1 2 3\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, HasSubstr(":2:1: Line takes 4 arguments"));
+    EXPECT_EQ(Slurp(pack), "what was there before") << "the file is not touched";
+  }
+  RunResult r = Vidi("pack - -o /nonexistent/dir/x.pak", "GetColour\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vidi: cannot write /nonexistent/dir/x.pak: No such file or directory\n");
+}
+
+// A long script is packed as it is read, on its second pass: every call, and
+// each record its own size.
+TEST_F(Cli, ALongScriptIsPackedWhole) {
+  std::string text;
+  for (int i = 0; i < 100'000; ++i) text += "SetColour " + std::to_string(i % 16) + "\n";
+  const fs::path script = Write("long.vidi", text);
+  const fs::path pack = dir_ / "long.pak";
+  RunResult r = Vidi("pack " + script.string() + " -o " + pack.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The header, the handshake (26 bytes) and 100,000 records of one word (14 bytes).
+  EXPECT_EQ(fs::file_size(pack), vidi::kPackHeaderBytes + 26 + 100'000u * 14);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "driver/operation_table.h"
 #include "host/machine.h"
+#include "host/pack.h"
 #include "host/screenshot.h"
 #include "host/script.h"
 #include "host/help.h"
@@ -51,6 +54,10 @@ constexpr Command kCommands[] = {
     {"render", "vidi render [options] SCRIPT -o FILE.png",
      "Runs SCRIPT and writes the screen as a 1024 x 1024 PNG (-o - writes it to\n"
      "standard output)."},
+    {"pack", "vidi pack [options] SCRIPT -o FILE",
+     "Writes SCRIPT's calls, the handshake first, as a pack: a flat binary file that\n"
+     "REPLAY.COM replays against VIDI.EXE under DOS (docs/pack.md). A script with an\n"
+     "error writes no pack."},
     {"view", "vidi view [options] (SCRIPT | --attach FILE)",
      "Shows the screen in a window while SCRIPT runs, then stays live: the mouse moves\n"
      "the driver's cursor, a strip reads the pixel under it; ? shows the keys. With\n"
@@ -71,14 +78,14 @@ constexpr Option kOptions[] = {
     {"--image", "FILE", "trace render view",
      "run this DOS executable of the driver (VIDI.EXE) on the emulated x86 CPU\n"
      "instead of the native driver"},
-    {"--magic", "N", "trace render view", "the handshake's magic word (default 0xA55A: quiet)"},
+    {"--magic", "N", "trace render pack view", "the handshake's magic word (default 0xA55A: quiet)"},
     {"--free-paragraphs", "N", "trace render view",
      "leave N 16-byte paragraphs in the largest free DOS block when the script starts"},
     {"--counters", "", "trace render", "print the board's counters on standard error at the end"},
     {"--ports", "", "trace", "show every port access instead of the controller commands"},
     {"--names", "", "trace", "append each command's name and the meaning of results (# ...)"},
     {"--brief", "", "trace", "shorten a command of more than 64 operand words to a count"},
-    {"-o", "FILE", "render", "the PNG to write; - for standard output"},
+    {"-o", "FILE", "render pack", "the PNG (render) or the pack (pack) to write; - for standard output"},
     {"--scale", "N", "view", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)"},
     {"--cursor", "arrow|cross", "view", "the style of the driver's cursor that the mouse moves"},
     {"--step", "", "view", "start paused: Space runs the next call"},
@@ -146,7 +153,7 @@ std::string CommandHelp(const Command& c) {
   const std::string options = OptionLines(c.name);
   if (!options.empty()) s += "\noptions:\n" + options;
   if (std::string_view(c.name) == "trace" || std::string_view(c.name) == "render" ||
-      std::string_view(c.name) == "view")
+      std::string_view(c.name) == "pack" || std::string_view(c.name) == "view")
     s += std::string("\n") + kExitCodes;
   return s;
 }
@@ -337,6 +344,58 @@ class Runner {
   bool shown_ = false;
 };
 
+// `vidi pack`: the handshake, then the script's calls, as pack records. A
+// file is read a second time (`again`), as it is for running it; standard
+// input's calls were kept in `calls`. Nothing is left behind but a whole pack.
+int WritePack(const Options& o, const std::string& name, std::FILE* again, const CallList& calls, size_t total,
+              int linesSeen) {
+  const bool toStdout = o.output == "-";
+  std::ofstream file;
+  if (!toStdout) {
+    file.open(o.output, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      std::cerr << "vidi: cannot write " << o.output << ": " << std::strerror(errno) << "\n";
+      return kExitFault;
+    }
+  }
+  auto discard = [&] {
+    if (toStdout) return;
+    file.close();
+    std::error_code ignored;
+    std::filesystem::remove(o.output, ignored);
+  };
+  std::ostream& out = toStdout ? std::cout : file;
+  PackWriter pack(out, static_cast<uint32_t>(total + 1));
+  pack.Handshake(o.magic);
+  if (again == nullptr) {
+    for (const ScriptCall& call : calls) pack.Write(call);
+  } else {
+    std::rewind(again);
+    ScriptParser run(false);
+    const bool reread = ParseFile(again, run, [&](const ScriptParser& p) {
+      pack.Write(p.Call());
+      return !pack.Failed();
+    });
+    if (!pack.Failed() &&
+        (!reread || !run.Errors().empty() || run.LinesSeen() != linesSeen || pack.Written() != total + 1)) {
+      discard();
+      if (!run.Errors().empty()) PrintErrors(name, {run.Errors().front()});
+      std::cerr << "vidi: " << o.script << " changed while it was read\n";
+      return kExitUsage;
+    }
+  }
+  out.flush();
+  if (!toStdout) file.close();
+  if (pack.Failed() || !out) {
+    const int why = errno;
+    discard();
+    std::cerr << "vidi: cannot write " << (toStdout ? std::string("the pack to standard output") : o.output) << ": "
+              << std::strerror(why) << "\n";
+    return kExitFault;
+  }
+  return kExitOk;
+}
+
 // A script file is read twice: a first pass checks it whole, and only when it
 // has no error does a second pass run its calls as it reads them. Standard
 // input, and a file that cannot be read twice (a pipe), is checked as it is
@@ -380,6 +439,11 @@ int RunScript(const Options& o) {
     close();
     PrintErrors(name, check.Errors());
     return kExitUsage;
+  }
+  if (o.command == "pack") {
+    const int status = WritePack(o, name, twice ? file : nullptr, calls, total, check.LinesSeen());
+    close();
+    return status;
   }
 
   std::shared_ptr<const DosExecutable> image;
@@ -469,7 +533,8 @@ int Completion(const std::vector<std::string>& words) {
                "  done\n"
                "  case $prev in\n"
                "    --image) COMPREPLY=($(compgen -f -X '!*.[eE][xX][eE]' -- \"$cur\")); return ;;\n"
-               "    -o) COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); return ;;\n"
+               "    -o) if [[ $command == pack ]]; then COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))\n"
+               "        else COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); fi; return ;;\n"
                "    --cursor) COMPREPLY=($(compgen -W 'arrow cross' -- \"$cur\")); return ;;\n"
                "    --attach) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
                "    --magic|--free-paragraphs|--scale) return ;;\n"
@@ -480,7 +545,7 @@ int Completion(const std::vector<std::string>& words) {
                "    help) COMPREPLY=($(compgen -W '"
             << commands << operations << "' -- \"$cur\")) ;;\n"
                "    completion) COMPREPLY=($(compgen -W 'bash' -- \"$cur\")) ;;\n";
-  for (const char* c : {"trace", "render", "view"}) {
+  for (const char* c : {"trace", "render", "pack", "view"}) {
     std::string options = "--help";
     for (const Option& o : kOptions)
       if (Applies(o, c)) options += std::string(" ") + o.name;
@@ -606,6 +671,7 @@ int main(int argc, char** argv) {
   if (words.size() > 1) return UsageError("more than one script given: '" + words[1] + "'", o.command);
   o.script = words[0];
   if (o.command == "render" && o.output.empty()) return UsageError("render needs -o FILE.png", o.command);
+  if (o.command == "pack" && o.output.empty()) return UsageError("pack needs -o FILE", o.command);
   if (o.command == "view")
     return RunView(ViewOptions{o.script, o.image, o.magic, o.freeParagraphs, o.scaleHalves, o.cursorStyle, o.step, {}});
   return RunScript(o);

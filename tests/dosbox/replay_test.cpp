@@ -1,0 +1,431 @@
+// The proof: every example, packed by `vidi pack` and replayed by REPLAY.COM
+// against VIDI.EXE under DOSBox with the VIDI board on its ports
+// (build-dosbox/dosbox-vidi, `make dosbox`), draws the picture `vidi render`
+// draws, makes the board count what it counts, and returns what the reference
+// (the same pack on the emulated machine with the same VIDI.EXE) returns. And
+// what must fail does so with a message, never a hang: a broken VIDI.EXE, a
+// pack cut short, a board that stalls.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dosbox/dosbox_config.h"
+#include "e2e.h"
+#include "host/pack.h"
+#include "png_file.h"
+
+namespace vidi {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each DOSBox run should take a second or two; a run that has not finished in
+// this time is reported as hung.
+constexpr int kRunSeconds = 30;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a shell command; its exit status, or -1 when it did not exit.
+int Shell(const std::string& command) {
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// A fresh folder for one test.
+fs::path TestFolder() {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("vidi_replay_" + std::to_string(::getpid()) + "_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The first number of the board's counters ("board: N words received, ...").
+std::string WordsReceived(const std::string& counters) {
+  const std::string head = "board: ";
+  if (counters.rfind(head, 0) != 0) return "";
+  const size_t end = counters.find(' ', head.size());
+  return counters.substr(head.size(), end - head.size());
+}
+
+// The board's lines of `vidi render --counters` (its stderr also has a
+// driver: line with --image).
+std::string BoardLines(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.rfind("board: ", 0) == 0) out += line + "\n";
+  return out;
+}
+
+struct Replay {
+  std::string error;  // empty when REPLAY.COM replayed the whole pack; else what went wrong
+  std::string console;
+  fs::path results, png, counters;
+};
+
+// Runs REPLAY.COM on `pack` with `image` as VIDI.EXE under dosbox-vidi in
+// `dir`, with at most `seconds`, and `environment` (NAME=VALUE ...) added.
+Replay ReplayUnderDosBox(const fs::path& dir, const fs::path& pack, const fs::path& image, int seconds,
+                         const std::string& environment = "") {
+  Replay r;
+  const fs::path dosbox = VIDI_DOSBOX_PATH;
+  if (!fs::exists(dosbox)) {
+    r.error = dosbox.string() + " is missing: `make dosbox` builds it";
+    return r;
+  }
+  const fs::path c = dir / "c";
+  fs::create_directories(c);
+  fs::copy_file(VIDI_REPLAY_PATH, c / "REPLAY.COM", fs::copy_options::overwrite_existing);
+  fs::copy_file(image, c / "VIDI.EXE", fs::copy_options::overwrite_existing);
+  fs::copy_file(pack, c / "CALLS.PAK", fs::copy_options::overwrite_existing);
+  // REPLAY's exit code into EXIT.TXT: DOSBox itself exits 0 whatever a program did.
+  std::string batch = "@ECHO OFF\r\nREPLAY.COM CALLS.PAK RESULTS.BIN > CONSOLE.TXT\r\n";
+  for (int code = 9; code >= 1; --code)
+    batch += "IF ERRORLEVEL " + std::to_string(code) + " GOTO E" + std::to_string(code) + "\r\n";
+  batch += "ECHO 0> EXIT.TXT\r\nGOTO DONE\r\n";
+  for (int code = 1; code <= 9; ++code)
+    batch += ":E" + std::to_string(code) + "\r\nECHO " + std::to_string(code) + "> EXIT.TXT\r\nGOTO DONE\r\n";
+  batch += ":DONE\r\n";
+  std::ofstream(c / "RUN.BAT", std::ios::binary) << batch;
+  std::ofstream(dir / "dosbox.conf") << test::DosBoxConfig(c, "CALL RUN.BAT\n");
+  r.results = c / "RESULTS.BIN";
+  r.png = dir / "screen.png";
+  r.counters = dir / "counters.txt";
+
+  const std::string command = "cd " + dir.string() + " && " + test::HeadlessEnvironment(dir) +
+                              " VIDI_BOARD_PNG=" + r.png.string() + " VIDI_BOARD_COUNTERS=" + r.counters.string() +
+                              " " + environment + " timeout -k 5 " + std::to_string(seconds) + " " + dosbox.string() +
+                              " -conf dosbox.conf >dosbox.log 2>&1";
+  const int status = Shell(command);
+  r.console = Slurp(c / "CONSOLE.TXT");
+  if (status == 124 || status == 137) {
+    const std::string words = WordsReceived(Slurp(r.counters));
+    r.error = "DOSBox did not finish within " + std::to_string(seconds) + " s; " +
+              (words.empty() ? std::string("the board wrote no counters")
+                             : "the board had received " + words + " words");
+    return r;
+  }
+  if (status != 0) {
+    r.error = "DOSBox failed (exit status " + std::to_string(status) + "):\n" + Slurp(dir / "dosbox.log");
+    return r;
+  }
+  const std::string exitText = Slurp(c / "EXIT.TXT");
+  if (!fs::exists(r.results)) {
+    r.error = "REPLAY.COM wrote no results; it said: " + r.console;
+    return r;
+  }
+  std::ifstream in(r.results, std::ios::binary);
+  ReplayResults results;
+  std::string why;
+  if (!ReadResults(in, results, &why)) {
+    r.error = "REPLAY.COM's results are broken: " + why;
+    return r;
+  }
+  if (!results.ended) {
+    r.error = "REPLAY.COM's results have no end record; it said: " + r.console;
+    return r;
+  }
+  const std::string code = std::to_string(static_cast<unsigned>(results.status));
+  if (exitText.rfind(code, 0) != 0) {
+    r.error = "REPLAY.COM's exit code (" + exitText + ") is not the status of its end record (" + code + ")";
+    return r;
+  }
+  if (results.status != ReplayStatus::Done) r.error = "REPLAY.COM: " + results.message;
+  return r;
+}
+
+// The reference: the pack on the emulated machine running the same VIDI.EXE.
+ReplayResults Reference(const fs::path& pack) {
+  Machine machine(test::DosImage());
+  std::ifstream in(pack, std::ios::binary);
+  std::stringstream out;
+  ReplayOnMachine(machine, in, out);
+  ReplayResults results;
+  std::string why;
+  EXPECT_TRUE(ReadResults(out, results, &why)) << why;
+  return results;
+}
+
+std::vector<std::string> Described(const fs::path& pack, const ReplayResults& results) {
+  std::ifstream in(pack, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string why;
+  EXPECT_TRUE(DescribeResults(in, results, lines, &why)) << why;
+  return lines;
+}
+
+// Two PNGs of the screen show the same colour at every pixel.
+void ExpectSamePicture(const fs::path& got, const fs::path& want) {
+  const test::DecodedPng a = test::DecodePng(got.string());
+  const test::DecodedPng b = test::DecodePng(want.string());
+  ASSERT_TRUE(a.ok) << got << " is not a 1024 x 1024 palette PNG";
+  ASSERT_TRUE(b.ok) << want << " is not a 1024 x 1024 palette PNG";
+  size_t differ = 0, first = 0;
+  for (size_t i = 0; i < a.indices.size(); ++i) {
+    if (a.palette[a.indices[i]] != b.palette[b.indices[i]]) {
+      if (differ++ == 0) first = i;
+    }
+  }
+  EXPECT_EQ(differ, 0u) << differ << " pixels differ, the first at x " << first % test::kSide << ", y "
+                        << first / test::kSide;
+}
+
+// `vidi ARGS`; its exit status, and its standard error in `err`.
+int Vidi(const fs::path& dir, const std::string& args, std::string* err = nullptr) {
+  const fs::path errFile = dir / "vidi.err";
+  const int status = Shell(std::string(VIDI_CLI_PATH) + " " + args + " 2>" + errFile.string());
+  if (err) *err = Slurp(errFile);
+  return status;
+}
+
+std::vector<std::string> Examples() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(VIDI_SOURCE_DIR) / "examples"))
+    if (entry.path().extension() == ".vidi") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ReplayExample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ReplayExample, UnderDosBoxDrawsCountsAndReturnsWhatTheReferenceDoes) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  const fs::path dir = TestFolder();
+  const fs::path script = fs::path(VIDI_SOURCE_DIR) / "examples" / (GetParam() + ".vidi");
+  const fs::path pack = dir / "calls.pak";
+  std::string err;
+  ASSERT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
+  ASSERT_EQ(Vidi(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
+      << err;
+  const std::string renderCounters = BoardLines(err);
+
+  const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, kRunSeconds);
+  ASSERT_EQ(replay.error, "");
+  ExpectSamePicture(replay.png, dir / "render.png");
+  EXPECT_EQ(Slurp(replay.counters), renderCounters);
+
+  std::ifstream in(replay.results, std::ios::binary);
+  ReplayResults dosbox;
+  std::string why;
+  ASSERT_TRUE(ReadResults(in, dosbox, &why)) << why;
+  const ReplayResults reference = Reference(pack);
+  EXPECT_EQ(dosbox.calls.size(), reference.calls.size());
+  EXPECT_EQ(Described(pack, dosbox), Described(pack, reference));
+  // The segments DOS handed out differ, so the files themselves may: only
+  // where the driver was put, the work segment and the free top.
+  EXPECT_NE(dosbox.loadSegment, 0);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ReplayExample, ::testing::ValuesIn(Examples()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A pack with a call of the most data a call can have (a 512 x 512 bitmap of
+// 32768 bytes), between thousands of small ones, is streamed through alike.
+TEST(Replay, TheLargestCallAndManySmallOnesReplayAlike) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  const fs::path dir = TestFolder();
+  std::string text = "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nPutBitmap x\"";
+  for (int i = 0; i < 32768; ++i) text += i % 2 ? "C3" : "5A";
+  text += "\" 512 64 100 100 511 511 0\n";
+  for (int i = 0; i < 1000; ++i)
+    text += "SetColour " + std::to_string(i % 16) + "\nDrawDots 1 (" + std::to_string(i % 1024) + "," +
+            std::to_string(i * 7 % 1024) + ")\n";
+  text += "GetColour\nGetWorkBuffer\n";
+  const fs::path script = dir / "large.vidi";
+  std::ofstream(script) << text;
+  const fs::path pack = dir / "calls.pak";
+  std::string err;
+  ASSERT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
+  ASSERT_EQ(Vidi(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
+      << err;
+  const std::string renderCounters = BoardLines(err);
+
+  const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, kRunSeconds);
+  ASSERT_EQ(replay.error, "");
+  ExpectSamePicture(replay.png, dir / "render.png");
+  EXPECT_EQ(Slurp(replay.counters), renderCounters);
+  std::ifstream in(replay.results, std::ios::binary);
+  ReplayResults dosbox;
+  ASSERT_TRUE(ReadResults(in, dosbox, nullptr));
+  EXPECT_EQ(dosbox.callsDone, 2006u) << "the handshake and 2005 calls";
+  EXPECT_EQ(Described(pack, dosbox), Described(pack, Reference(pack)));
+  fs::remove_all(dir);
+}
+
+// A small pack for the failures: the display opened, a line drawn.
+fs::path SmallPack(const fs::path& dir) {
+  const fs::path script = dir / "small.vidi";
+  std::ofstream(script) << "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nLine 0 0 1023 1023\nGetColour\n";
+  const fs::path pack = dir / "calls.pak";
+  EXPECT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string()), 0);
+  return pack;
+}
+
+TEST(Replay, AFileThatIsNoDosExecutableIsRefusedWithAMessage) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  const fs::path dir = TestFolder();
+  const fs::path notExe = dir / "NOTEXE.EXE";
+  std::ofstream(notExe) << "this is not a driver, only a text that says so\r\n";
+  const Replay replay = ReplayUnderDosBox(dir, SmallPack(dir), notExe, kRunSeconds);
+  EXPECT_EQ(replay.error, "REPLAY.COM: cannot load VIDI.EXE: not a DOS executable (no MZ header)");
+  EXPECT_EQ(replay.console, "REPLAY: cannot load VIDI.EXE: not a DOS executable (no MZ header)\r\n");
+  EXPECT_EQ(WordsReceived(Slurp(replay.counters)), "0") << "nothing reached the board";
+  fs::remove_all(dir);
+}
+
+TEST(Replay, ATruncatedDriverIsRefusedWithAMessage) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  const fs::path dir = TestFolder();
+  const std::string whole = Slurp(VIDI_DOS_IMAGE_PATH);
+  const fs::path cut = dir / "CUT.EXE";
+  std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
+  const Replay replay = ReplayUnderDosBox(dir, SmallPack(dir), cut, kRunSeconds);
+  EXPECT_EQ(replay.error, "REPLAY.COM: cannot load VIDI.EXE: the file is cut short: " +
+                              std::to_string(whole.size() / 2) + " bytes, its header says " +
+                              std::to_string(whole.size()) + " bytes");
+  fs::remove_all(dir);
+}
+
+// A pack cut inside a record: REPLAY replays what comes before it, then says
+// so, as the reference does.
+TEST(Replay, APackCutShortEndsWithTheSameMessageAsTheReference) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  const fs::path dir = TestFolder();
+  const std::string whole = Slurp(SmallPack(dir));
+  const fs::path cut = dir / "cut.pak";
+  std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() - 3);
+  const Replay replay = ReplayUnderDosBox(dir, cut, VIDI_DOS_IMAGE_PATH, kRunSeconds);
+  EXPECT_EQ(replay.error, "REPLAY.COM: bad pack: record 5 is cut short");
+  std::ifstream in(replay.results, std::ios::binary);
+  ReplayResults dosbox;
+  ASSERT_TRUE(ReadResults(in, dosbox, nullptr));
+  EXPECT_EQ(dosbox.status, ReplayStatus::BadPack);
+  EXPECT_EQ(dosbox.callsDone, 4u);
+  EXPECT_EQ(Described(cut, dosbox), Described(cut, Reference(cut)));
+  fs::remove_all(dir);
+}
+
+// Packs that break the format in one place each, and one whose call pushes a
+// word more than the operation removes, replayed one after another under one
+// DOSBox: REPLAY stops at the record where the reference stops, with its
+// status and message, after replaying the records before it.
+TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  if (!fs::exists(VIDI_DOSBOX_PATH)) FAIL() << VIDI_DOSBOX_PATH << " is missing: `make dosbox` builds it";
+  const fs::path dir = TestFolder();
+  auto packOf = [](bool handshake) {
+    Script parsed = ParseScript("SetColour 3\nGetColour\nBoardLabel \"Hi\" 10 10\nOpenDisplay 1\n", false);
+    std::ostringstream out;
+    PackWriter writer(out, static_cast<uint32_t>(parsed.calls.size() + (handshake ? 1 : 0)));
+    if (handshake) writer.Handshake(kMagicQuiet);
+    for (const ScriptCall& call : parsed.calls) writer.Write(call);
+    return out.str();
+  };
+  const std::string good = packOf(true);
+  // Where the records start: the header; the handshake, 26 bytes; SetColour,
+  // 14; GetColour, 12; BoardLabel, 27 (its data table after 12 + 8); OpenDisplay,
+  // 30 (its outputs' table after 12 + 10).
+  const size_t setColour = kPackHeaderBytes + 26, getColour = setColour + 14, label = getColour + 12,
+               open = label + 27;
+  ASSERT_EQ(good.size(), open + 30);
+  struct Case {
+    std::string pack;
+    std::string message;
+    ReplayStatus status = ReplayStatus::BadPack;
+  };
+  std::vector<Case> cases;
+  auto broken = [&](size_t at, std::initializer_list<uint8_t> bytes, const std::string& message) {
+    std::string pack = good;
+    size_t i = at;
+    for (uint8_t b : bytes) pack[i++] = static_cast<char>(b);
+    cases.push_back({pack, message});
+  };
+  broken(setColour, {52, 0}, "bad pack: record 2 calls slot 52, which does not exist");
+  broken(kPackHeaderBytes + 6, {3},
+         "bad pack: record 1 is a handshake without the HostBlock's far pointer (two words)");
+  broken(getColour + 6, {17}, "bad pack: record 3 has more words, data blocks or outputs than a call can have");
+  broken(setColour + 10, {2, 0}, "bad pack: record 2 marks a segment word it does not have");
+  broken(label + 20, {0xFF, 0xFF}, "bad pack: record 4 reaches past the end of the work segment");
+  broken(open + 22 + 3, {0x86}, "bad pack: record 5 has an output of unknown kind");
+  cases.push_back({packOf(false), "bad pack: record 1 calls slot 8 before any handshake"});
+  cases.push_back({good + "x", "bad pack: bytes follow the last record"});
+  {
+    std::ostringstream out;
+    PackWriter writer(out, 2);
+    writer.Handshake(kMagicQuiet);
+    ScriptArgs two;  // SetColour removes one word
+    two.push_back(ScriptArg{Arg::Byte, 3, {}});
+    two.push_back(ScriptArg{Arg::Byte, 4, {}});
+    writer.Write(*FindOperation("SetColour"), two, 7);
+    cases.push_back({out.str(), "record 2 (script line 7, slot 8): the call removed 2 bytes from the stack, expected 4",
+                     ReplayStatus::CallFailed});
+  }
+
+  const fs::path c = dir / "c";
+  fs::create_directories(c);
+  fs::copy_file(VIDI_REPLAY_PATH, c / "REPLAY.COM");
+  fs::copy_file(VIDI_DOS_IMAGE_PATH, c / "VIDI.EXE");
+  std::string commands;
+  for (size_t n = 0; n < cases.size(); ++n) {
+    const std::string name = std::to_string(n);
+    std::ofstream(c / ("P" + name + ".PAK"), std::ios::binary) << cases[n].pack;
+    commands += "REPLAY.COM P" + name + ".PAK R" + name + ".BIN > C" + name + ".TXT\n";
+  }
+  std::ofstream(dir / "dosbox.conf") << test::DosBoxConfig(c, commands);
+  ASSERT_EQ(Shell("cd " + dir.string() + " && " + test::HeadlessEnvironment(dir) + " timeout -k 5 " +
+                  std::to_string(kRunSeconds) + " " + VIDI_DOSBOX_PATH + " -conf dosbox.conf >dosbox.log 2>&1"),
+            0)
+      << Slurp(dir / "dosbox.log");
+
+  for (size_t n = 0; n < cases.size(); ++n) {
+    SCOPED_TRACE(cases[n].message);
+    const fs::path pack = c / ("P" + std::to_string(n) + ".PAK");
+    std::ifstream in(c / ("R" + std::to_string(n) + ".BIN"), std::ios::binary);
+    ReplayResults dosbox;
+    std::string why;
+    ASSERT_TRUE(ReadResults(in, dosbox, &why)) << why;
+    EXPECT_EQ(dosbox.status, cases[n].status);
+    EXPECT_EQ(dosbox.message, cases[n].message);
+    EXPECT_EQ(Slurp(c / ("C" + std::to_string(n) + ".TXT")), "REPLAY: " + cases[n].message + "\r\n");
+    const ReplayResults reference = Reference(pack);
+    EXPECT_EQ(reference.message, cases[n].message);
+    EXPECT_EQ(Described(pack, dosbox), Described(pack, reference));
+  }
+  fs::remove_all(dir);
+}
+
+// A board that stops taking words hangs the driver, which waits for it as the
+// original does; the harness gives up after its time limit and says how far
+// the board got.
+TEST(Replay, AStalledBoardIsReportedNotWaitedFor) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  const fs::path dir = TestFolder();
+  const fs::path pack = dir / "demo.pak";
+  ASSERT_EQ(Vidi(dir, "pack " + (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string() + " -o " +
+                          pack.string()),
+            0);
+  const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, 3, "VIDI_BOARD_STALL_AFTER=1000");
+  EXPECT_EQ(replay.error, "DOSBox did not finish within 3 s; the board had received 1000 words");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vidi
