@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "host/screenshot.h"
@@ -15,13 +16,9 @@ namespace vidi {
 namespace {
 
 FrameHeader& Header(uint8_t* map) { return *reinterpret_cast<FrameHeader*>(map); }
-const FrameHeader& Header(const uint8_t* map) { return *reinterpret_cast<const FrameHeader*>(map); }
 
 // The sequence word is shared with another process: read and written whole, in order.
 std::atomic_ref<uint32_t> SequenceOf(uint8_t* map) { return std::atomic_ref<uint32_t>(Header(map).sequence); }
-uint32_t LoadSequence(const uint8_t* map) {
-  return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(Header(map).sequence)).load(std::memory_order_acquire);
-}
 
 std::string Failure(const std::string& what, const std::string& path) {
   return what + " '" + path + "': " + std::strerror(errno);
@@ -97,13 +94,16 @@ void FrameWriter::Close() {
   map_ = nullptr;
 }
 
+// The reader reads the file with pread instead of mapping it: a file cut short
+// under a mapping faults the process that touches the lost pages, while a read
+// just comes back short.
 FrameReader::~FrameReader() {
-  if (map_) ::munmap(const_cast<uint8_t*>(map_), kFrameFileBytes);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool FrameReader::Open(const std::string& path, std::string* error) {
-  if (map_) ::munmap(const_cast<uint8_t*>(map_), kFrameFileBytes);
-  map_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = Failure("cannot open frame file", path);
@@ -116,39 +116,39 @@ bool FrameReader::Open(const std::string& path, std::string* error) {
     ::close(fd);
     return false;
   }
-  void* map = ::mmap(nullptr, kFrameFileBytes, PROT_READ, MAP_SHARED, fd, 0);
-  ::close(fd);
-  if (map == MAP_FAILED) {
-    if (error) *error = Failure("cannot map frame file", path);
-    return false;
-  }
-  const auto* bytes = static_cast<const uint8_t*>(map);
-  const FrameHeader& h = Header(bytes);
-  if (std::memcmp(h.magic, kFrameMagic, sizeof kFrameMagic) != 0 || h.headerBytes != sizeof(FrameHeader) ||
+  FrameHeader h{};
+  if (::pread(fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) ||
+      std::memcmp(h.magic, kFrameMagic, sizeof kFrameMagic) != 0 || h.headerBytes != sizeof(FrameHeader) ||
       h.width != kBoardSize || h.height != kBoardSize) {
     if (error) *error = "'" + path + "' is not a VIDI frame file";
-    ::munmap(map, kFrameFileBytes);
+    ::close(fd);
     return false;
   }
-  map_ = bytes;
+  fd_ = fd;
   return true;
 }
 
-uint32_t FrameReader::Sequence() const { return map_ ? LoadSequence(map_) : 0; }
+uint32_t FrameReader::Sequence() const {
+  uint32_t sequence = 0;
+  if (fd_ < 0 || ::pread(fd_, &sequence, sizeof sequence, offsetof(FrameHeader, sequence)) != sizeof sequence)
+    return 0;
+  return sequence;
+}
 
 bool FrameReader::Read(Frame& frame) const {
-  if (!map_) return false;
-  const uint32_t before = LoadSequence(map_);
-  if (before & 1) return false;
-  const FrameHeader& h = Header(map_);
+  if (fd_ < 0) return false;
+  FrameHeader h{};
+  if (::pread(fd_, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || (h.sequence & 1)) return false;
   frame.pixels.resize(size_t{kBoardSize} * kBoardSize);
-  std::memcpy(frame.pixels.data(), map_ + sizeof(FrameHeader), frame.pixels.size());
+  if (::pread(fd_, frame.pixels.data(), frame.pixels.size(), sizeof(FrameHeader)) !=
+      static_cast<ssize_t>(frame.pixels.size()))
+    return false;
+  // Taken only if the writer did not start another frame meanwhile.
+  if (Sequence() != h.sequence) return false;
   for (size_t c = 0; c < frame.palette.size(); ++c) std::memcpy(frame.palette[c].data(), h.palette[c], 3);
   frame.frames = h.frames;
-  frame.closed = std::atomic_ref<uint32_t>(const_cast<uint32_t&>(h.closed)).load(std::memory_order_acquire) != 0;
-  std::atomic_thread_fence(std::memory_order_acquire);
-  if (LoadSequence(map_) != before) return false;
-  frame.sequence = before;
+  frame.closed = h.closed != 0;
+  frame.sequence = h.sequence;
   return true;
 }
 

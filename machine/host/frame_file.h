@@ -71,16 +71,18 @@ class FrameReader {
   FrameReader(const FrameReader&) = delete;
   FrameReader& operator=(const FrameReader&) = delete;
 
-  // Maps an existing frame file (letting go of one mapped before); fails,
+  // Opens an existing frame file (letting go of one opened before); fails,
   // saying why, for a file of another kind or size.
   bool Open(const std::string& path, std::string* error);
-  // The sequence number now: a reader that has a frame of this number need not copy again.
+  // The sequence number now (0 if it cannot be read): a reader that has a
+  // frame of this number need not copy again.
   uint32_t Sequence() const;
-  // Copies the current frame; false when the writer kept changing it (try again later).
+  // Copies the current frame; false when the writer was changing it, or the
+  // file was cut short (try again later).
   bool Read(Frame& frame) const;
 
  private:
-  const uint8_t* map_ = nullptr;
+  int fd_ = -1;
 };
 
 }  // namespace vidi

@@ -192,7 +192,7 @@ class Viewer {
   Clock::time_point nextWatch_;
 
   std::unique_ptr<FrameReader> reader_;
-  dev_t frameDevice_ = 0;               // which file reader_ maps
+  dev_t frameDevice_ = 0;               // which file reader_ reads
   ino_t frameInode_ = 0;
   Frame frame_;                         // the frame shown
   Frame incoming_;                      // a copy in the making: whole only when Read says so
@@ -424,10 +424,10 @@ void Viewer::WatchFile() {
   if (!ec && t != written_) Reload();
 }
 
-// Maps the file at the --attach path unless it is the one mapped already. The
+// Opens the file at the --attach path unless it is the one open already. The
 // path is looked at before and after the file is opened, so that the file
-// mapped is known to be the one the path named. A mapped file cut short in
-// place is let go: a copy past its end would kill the viewer (SIGBUS).
+// read is known to be the one the path named. A file cut short in place is
+// let go: it is no frame file any more.
 Viewer::Found Viewer::MapFrameFile(std::string* error) {
   const std::string& path = options_.attach;
   struct stat before {};
@@ -502,7 +502,7 @@ void Viewer::ReadFrame(bool recheck) {
 }
 
 // The path is looked at before every look at the frame, so that a file cut
-// short is let go first; a frame that has not moved on is copied again now and
+// short or replaced is let go first; a frame that has not moved on is copied again now and
 // then, for the closed flag.
 void Viewer::FollowFrameFile() {
   WatchFrameFile();
