@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "dosbox/dosbox_config.h"
 #include "e2e.h"
 #include "host/frame_file.h"
 #include "host/screenshot.h"
@@ -520,6 +521,31 @@ TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
   fs::resize_file(file, 100);
   WaitForTitle("waiting: 'board.frame' is not a VIDI frame file (its size is not 1048672 bytes)");
   EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+  EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
+// The whole way: DOSBox with the VIDI board runs REPLAY.COM, which drives
+// VIDI.EXE through the demo's calls, and the window attached to the board's
+// frame file ends showing what the board drew, pixel for pixel.
+TEST_F(ViewWindow, AttachShowsADosProgramDrawingUnderDosBox) {
+  if (vidi::test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  ASSERT_TRUE(fs::exists(VIDI_DOSBOX_PATH)) << VIDI_DOSBOX_PATH << " is missing: `make dosbox` builds it";
+  const fs::path c = dir_ / "c";
+  fs::create_directories(c);
+  fs::copy_file(VIDI_DOS_IMAGE_PATH, c / "VIDI.EXE");
+  fs::copy_file(VIDI_REPLAY_PATH, c / "REPLAY.COM");
+  Tool(std::string(VIDI_CLI_PATH) + " pack " + VIDI_SOURCE_DIR + "/examples/demo.vidi -o " + (c / "DEMO.PAK").string());
+  std::ofstream(dir_ / "dosbox.conf") << vidi::test::DosBoxConfig(c, "REPLAY.COM DEMO.PAK RESULTS.BIN\n");
+
+  Attach("board.frame");
+  WaitForTitle("waiting for board.frame to appear");
+  Tool("cd " + dir_.string() + " && " + vidi::test::HeadlessEnvironment(dir_) + " VIDI_BOARD_FRAME=board.frame" +
+       " VIDI_BOARD_PNG=board.png timeout -k 5 60 " + VIDI_DOSBOX_PATH + " -conf dosbox.conf >dosbox.log 2>&1");
+  WaitForTitle("finished: the writer closed it");
+  std::optional<Picture> board = ReadPng(dir_ / "board.png");
+  ASSERT_TRUE(board) << "the board wrote no PNG: " << Slurp(dir_ / "dosbox.log");
+  EXPECT_TRUE(board->rgb == Expected(Slurp(fs::path(VIDI_SOURCE_DIR) / "examples/demo.vidi")).rgb) << "not the demo";
+  EXPECT_EQ(WindowShows(*board, 2), "");
   EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
 }
 
