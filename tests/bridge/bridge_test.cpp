@@ -17,18 +17,14 @@
 #include "e2e.h"
 #include "host/frame_file.h"
 #include "png_file.h"
+#include "slurp.h"
 
 namespace vidi {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Slurp;
 
 // Words as the driver sends them: low byte, then high byte.
 void SendWords(std::initializer_list<uint16_t> words) {

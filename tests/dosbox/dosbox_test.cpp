@@ -15,18 +15,14 @@
 
 #include "dosbox/dosbox_config.h"
 #include "e2e.h"
+#include "slurp.h"
 
 namespace vidi {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Slurp;
 
 std::string Hex4(unsigned v) {
   char buf[8];

@@ -23,6 +23,7 @@
 #include "e2e.h"
 #include "host/pack.h"
 #include "png_file.h"
+#include "slurp.h"
 
 namespace vidi {
 namespace {
@@ -33,12 +34,7 @@ namespace fs = std::filesystem;
 // this time is reported as hung.
 constexpr int kRunSeconds = 30;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Slurp;
 
 // Runs a shell command; its exit status, or -1 when it did not exit.
 int Shell(const std::string& command) {
@@ -203,31 +199,39 @@ std::vector<std::string> Examples() {
   return names;
 }
 
-class ReplayExample : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(ReplayExample, UnderDosBoxDrawsCountsAndReturnsWhatTheReferenceDoes) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  const fs::path dir = TestFolder();
-  const fs::path script = fs::path(VIDI_SOURCE_DIR) / "examples" / (GetParam() + ".vidi");
+// Packs `script`, replays it under DOSBox and checks it against `vidi render`
+// (picture and counters) and the reference (results); returns DOSBox's results.
+ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script) {
   const fs::path pack = dir / "calls.pak";
   std::string err;
-  ASSERT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
-  ASSERT_EQ(Vidi(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
+  EXPECT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
+  EXPECT_EQ(Vidi(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
       << err;
   const std::string renderCounters = BoardLines(err);
 
   const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, kRunSeconds);
-  ASSERT_EQ(replay.error, "");
+  EXPECT_EQ(replay.error, "");
+  if (!replay.error.empty()) return {};
   ExpectSamePicture(replay.png, dir / "render.png");
   EXPECT_EQ(Slurp(replay.counters), renderCounters);
 
   std::ifstream in(replay.results, std::ios::binary);
   ReplayResults dosbox;
   std::string why;
-  ASSERT_TRUE(ReadResults(in, dosbox, &why)) << why;
+  EXPECT_TRUE(ReadResults(in, dosbox, &why)) << why;
   const ReplayResults reference = Reference(pack);
   EXPECT_EQ(dosbox.calls.size(), reference.calls.size());
   EXPECT_EQ(Described(pack, dosbox), Described(pack, reference));
+  return dosbox;
+}
+
+class ReplayExample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ReplayExample, UnderDosBoxDrawsCountsAndReturnsWhatTheReferenceDoes) {
+  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
+  const fs::path dir = TestFolder();
+  const ReplayResults dosbox =
+      ExpectReplayLikeRender(dir, fs::path(VIDI_SOURCE_DIR) / "examples" / (GetParam() + ".vidi"));
   // The segments DOS handed out differ, so the files themselves may: only
   // where the driver was put, the work segment and the free top.
   EXPECT_NE(dosbox.loadSegment, 0);
@@ -251,22 +255,7 @@ TEST(Replay, TheLargestCallAndManySmallOnesReplayAlike) {
   text += "GetColour\nGetWorkBuffer\n";
   const fs::path script = dir / "large.vidi";
   std::ofstream(script) << text;
-  const fs::path pack = dir / "calls.pak";
-  std::string err;
-  ASSERT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
-  ASSERT_EQ(Vidi(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
-      << err;
-  const std::string renderCounters = BoardLines(err);
-
-  const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, kRunSeconds);
-  ASSERT_EQ(replay.error, "");
-  ExpectSamePicture(replay.png, dir / "render.png");
-  EXPECT_EQ(Slurp(replay.counters), renderCounters);
-  std::ifstream in(replay.results, std::ios::binary);
-  ReplayResults dosbox;
-  ASSERT_TRUE(ReadResults(in, dosbox, nullptr));
-  EXPECT_EQ(dosbox.callsDone, 2006u) << "the handshake and 2005 calls";
-  EXPECT_EQ(Described(pack, dosbox), Described(pack, Reference(pack)));
+  EXPECT_EQ(ExpectReplayLikeRender(dir, script).callsDone, 2006u) << "the handshake and 2005 calls";
   fs::remove_all(dir);
 }
 

@@ -12,6 +12,7 @@
 
 #include "e2e.h"
 #include "host/pack.h"
+#include "slurp.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ struct RunResult {
   std::string err;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vidi::test::Slurp;
 
 class Cli : public ::testing::Test {
  protected:

@@ -23,6 +23,7 @@
 
 #include "e2e.h"
 #include "png_file.h"
+#include "slurp.h"
 
 namespace vidi {
 namespace {
@@ -34,12 +35,7 @@ const fs::path kDiffs = fs::path(VIDI_SOURCE_DIR) / "out" / "golden-diff";
 
 bool Refreshing() { return std::getenv("VIDI_REFRESH_GOLDEN") != nullptr; }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Slurp;
 
 void Store(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);

@@ -32,6 +32,7 @@
 #include "e2e.h"
 #include "host/frame_file.h"
 #include "host/screenshot.h"
+#include "slurp.h"
 
 namespace {
 
@@ -199,12 +200,7 @@ void Stop(pid_t& pid) {
   pid = -1;
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vidi::test::Slurp;
 
 // A shell command's standard output, or an exception when it fails.
 std::string Tool(const std::string& command) {
