@@ -188,11 +188,12 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   // Both ends on the screen: so is every pixel between them.
   if (solid && Inside(x1, r1) && Inside(x2, r2)) {
     const int32_t majorStride = majorStep * (xMajor ? 1 : kBoardSize);
-    const int32_t minorStride = minorStep * (xMajor ? kBoardSize : 1);
-    if (XorMode()) {
-      DrawSolidLineOnScreen<true>(x1, r1, majorStride, minorStride, length, dMinor);
+    if (xMajor) {
+      XorMode() ? DrawSolidLineOnScreen<true, true>(x1, r1, majorStride, length, dMinor)
+                : DrawSolidLineOnScreen<false, true>(x1, r1, majorStride, length, dMinor);
     } else {
-      DrawSolidLineOnScreen<false>(x1, r1, majorStride, minorStride, length, dMinor);
+      XorMode() ? DrawSolidLineOnScreen<true, false>(x1, r1, majorStride, length, dMinor)
+                : DrawSolidLineOnScreen<false, false>(x1, r1, majorStride, length, dMinor);
     }
     counters_.pixelsWritten += static_cast<uint64_t>(length) + 1;
     return;
@@ -239,24 +240,32 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   }
 }
 
-// The solid line from (x1, r1), every pixel on the screen: the picture is walked
-// with a pointer, one stride along the major axis per pixel and one along the
-// minor axis whenever the error term wraps.
-template <bool kXor>
-void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t minorStride, int32_t length,
-                                  int32_t dMinor) {
+// The solid line from (x1, r1), every pixel on the screen, walked with an
+// index into the picture. Each pixel's minor offset is worked out on its own,
+// not from the one before, so that the pixels need not wait for each other:
+// with bias = |dMinor| for a falling minor coordinate (else 0), the offset is
+// floor(N(k) / 2L) - bias for N(k) = 2 * dMinor * k + L + 2 * bias * L, which
+// is never negative and below 2^21 on the screen. For m = ceil(2^40 / 2L),
+// floor(N / 2L) = (N * m) >> 40 exactly: N * m exceeds N * 2^40 / 2L by less
+// than 2^-19 * 2^40, and the fraction of N / 2L is at most 1 - 1 / 2L, with
+// 1 / 2L above 2^-11. N(k) * m grows by 2 * dMinor * m a step.
+template <bool kXor, bool kXMajor>
+void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t length, int32_t dMinor) {
+  constexpr int64_t kMinorStride = kXMajor ? kBoardSize : 1;
+  constexpr int kShift = 40;
   const uint8_t colour = colour_;
-  uint8_t* p = &pixels_[static_cast<size_t>(r1) * kBoardSize + x1];
-  const int32_t twoL = 2 * length;
-  const int32_t step = 2 * std::abs(dMinor);
-  int32_t err = dMinor < 0 ? length - 1 : length;
-  for (int32_t k = 0;; ++k) {
-    *p = kXor ? static_cast<uint8_t>(*p ^ colour) : colour;
-    if (k == length) break;
-    err += step;
-    const bool wraps = err >= twoL;
-    err -= wraps ? twoL : 0;
-    p += majorStride + (wraps ? minorStride : 0);
+  uint8_t* const pixels = pixels_.data();
+  const int64_t twoL = 2 * static_cast<int64_t>(std::max(length, 1));
+  const int64_t m = ((int64_t{1} << kShift) + twoL - 1) / twoL;
+  const int64_t bias = dMinor < 0 ? -static_cast<int64_t>(dMinor) : 0;
+  const int64_t stepScaled = 2 * static_cast<int64_t>(dMinor) * m;
+  int64_t scaled = (length + 2 * bias * length) * m;  // N(0) * m
+  int64_t at = static_cast<int64_t>(r1) * kBoardSize + x1 - bias * kMinorStride;
+  for (int32_t k = 0; k <= length; ++k) {
+    uint8_t& p = pixels[at + (scaled >> kShift) * kMinorStride];
+    p = kXor ? static_cast<uint8_t>(p ^ colour) : colour;
+    at += majorStride;
+    scaled += stepScaled;
   }
 }
 

@@ -156,9 +156,8 @@ class Board final : public PortIo {
 
   void Plot(int32_t x, int32_t row, uint8_t value);
   void DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
-  template <bool kXor>
-  void DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t minorStride, int32_t length,
-                             int32_t dMinor);
+  template <bool kXor, bool kXMajor>
+  void DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t length, int32_t dMinor);
   void FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void DrawLineReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void FillRectangleReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
