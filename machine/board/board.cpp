@@ -110,7 +110,10 @@ const BoardCommandSpec* Board::FindCommand(uint16_t word) {
   return row ? &row->spec : nullptr;
 }
 
-Board::Board() : pixels_(static_cast<size_t>(kBoardSize) * kBoardSize, 0) { ResetRegisters(); }
+Board::Board() : pixels_(static_cast<size_t>(kBoardSize) * kBoardSize, 0) {
+  rowMark_.fill(kStored);
+  ResetRegisters();
+}
 
 void Board::ResetRegisters() {
   colour_ = 15;
@@ -118,10 +121,39 @@ void Board::ResetRegisters() {
   pattern_.fill(0xFFFF);
 }
 
+// ---- marked rows -------------------------------------------------------------
+
+void Board::StoreRow(int32_t row) const {
+  std::memset(&pixels_[static_cast<size_t>(row) * kBoardSize], rowMark_[row], kBoardSize);
+  rowMark_[row] = kStored;
+  --markedRows_;
+}
+
+void Board::StoreRows(int32_t lo, int32_t hi) const {
+  if (markedRows_ == 0) return;
+  for (int32_t row = std::max(lo, 0); row <= std::min(hi, kBoardSize - 1); ++row)
+    if (rowMark_[row] != kStored) StoreRow(row);
+}
+
+void Board::MarkRows(int32_t lo, int32_t hi, uint8_t colour) {
+  int32_t marked = 0;
+  for (int32_t row = lo; row <= hi; ++row) {
+    marked += rowMark_[row] == kStored;
+    rowMark_[row] = colour;
+  }
+  markedRows_ += marked;
+}
+
+const std::vector<uint8_t>& Board::Picture() const {
+  StoreRows(0, kBoardSize - 1);
+  return pixels_;
+}
+
 // ---- picture ---------------------------------------------------------------
 
 uint8_t Board::PixelAtRow(int x, int row) const {
   if (!Inside(x, row)) return 0;
+  if (rowMark_[row] != kStored) return rowMark_[row];
   return pixels_[static_cast<size_t>(row) * kBoardSize + x];
 }
 
@@ -129,6 +161,7 @@ uint8_t Board::ScreenPixel(int x, int y) const { return PixelAtRow(x, kBoardSize
 
 void Board::SetPixelAtRow(int x, int row, uint8_t value) {
   if (!Inside(x, row)) return;
+  if (rowMark_[row] != kStored) StoreRow(row);
   pixels_[static_cast<size_t>(row) * kBoardSize + x] = value & 0x0F;
 }
 
@@ -136,7 +169,7 @@ void Board::SetScreenPixel(int x, int y, uint8_t value) {
   SetPixelAtRow(x, kBoardSize - 1 - y, value);
 }
 
-void Board::Clear() { std::fill(pixels_.begin(), pixels_.end(), uint8_t{0}); }
+void Board::Clear() { MarkRows(0, kBoardSize - 1, 0); }
 
 void Board::PowerOn() {
   Clear();
@@ -155,6 +188,7 @@ void Board::PowerOn() {
 
 void Board::Plot(int32_t x, int32_t row, uint8_t value) {
   if (!Inside(x, row)) return;
+  if (rowMark_[row] != kStored) StoreRow(row);
   uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
   p = XorMode() ? static_cast<uint8_t>(p ^ value) : value;
   ++counters_.pixelsWritten;
@@ -184,6 +218,7 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   const int32_t dMinor = xMajor ? dr : dx;
   const int32_t minorStep = dMinor < 0 ? -1 : 1;
   const bool solid = std::all_of(pattern_.begin(), pattern_.end(), [](uint16_t w) { return w == 0xFFFF; });
+  StoreRows(std::min(r1, r2), std::max(r1, r2));
 
   // Both ends on the screen: so is every pixel between them.
   if (solid && Inside(x1, r1) && Inside(x2, r2)) {
@@ -283,13 +318,17 @@ void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   const size_t rows = static_cast<size_t>(rHi - rLo + 1);
   uint8_t* first = &pixels_[static_cast<size_t>(rLo) * kBoardSize + xLo];
   const uint8_t colour = colour_;
+  if (width == kBoardSize && !XorMode()) {
+    MarkRows(rLo, rHi, colour);
+    counters_.pixelsWritten += static_cast<uint64_t>(width) * rows;
+    return;
+  }
+  StoreRows(rLo, rHi);
   if (XorMode()) {
     for (size_t row = 0; row < rows; ++row) {
       uint8_t* p = first + row * kBoardSize;
       for (size_t x = 0; x < width; ++x) p[x] ^= colour;
     }
-  } else if (width == kBoardSize) {
-    std::memset(first, colour, rows * kBoardSize);  // whole rows lie back to back
   } else {
     for (size_t row = 0; row < rows; ++row) FillRow(first + row * kBoardSize, width, colour);
   }

@@ -3,7 +3,9 @@
 // command words the driver sends and delivers the words of pixel-block reads.
 //
 // Rows are controller rows: row 0 is the bottom line of the screen, screen line
-// y shows controller row 1023 - y. Any stream of port accesses is safe: drawing
+// y shows controller row 1023 - y. A row filled whole with one colour is kept
+// as a mark of that colour until it is next drawn on or the whole picture is
+// read, so that a full-screen fill or a clear costs a mark a row. Any stream of port accesses is safe: drawing
 // is clipped to the picture, unknown commands are counted and skipped, and
 // blocks of any size are handled one word at a time without buffering.
 #pragma once
@@ -93,7 +95,7 @@ class Board final : public PortIo {
   void SetPixelAtRow(int x, int row, uint8_t value);
   void SetScreenPixel(int x, int y, uint8_t value);
   // The whole picture, row 0 first, 1024 bytes a row.
-  const std::vector<uint8_t>& Picture() const { return pixels_; }
+  const std::vector<uint8_t>& Picture() const;
   void Clear();
   // Power-on state: picture cleared, decoder idle, registers and counters reset,
   // no busy pattern, not stalled. The command observer and the choice of
@@ -154,6 +156,12 @@ class Board final : public PortIo {
   uint16_t CurrentReadWord() const;
   void ConsumeReadWord();
 
+  // Writes the bytes of marked rows lo..hi (clipped to the picture).
+  void StoreRows(int32_t lo, int32_t hi) const;
+  void StoreRow(int32_t row) const;
+  // Marks rows lo..hi (on the picture) as filled whole with `colour`.
+  void MarkRows(int32_t lo, int32_t hi, uint8_t colour);
+
   void Plot(int32_t x, int32_t row, uint8_t value);
   void DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   template <bool kXor, bool kXMajor>
@@ -164,7 +172,14 @@ class Board final : public PortIo {
   static Block MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void ResetRegisters();
 
-  std::vector<uint8_t> pixels_;  // pixels_[row * 1024 + x]
+  // pixels_[row * 1024 + x], for a row whose mark is kStored; any other mark
+  // is the colour of every pixel of its row, whose bytes are not yet written.
+  // Marked rows are written when they are drawn on and when Picture() is read,
+  // which is why the picture may change in a const call.
+  static constexpr uint8_t kStored = 0xFF;
+  mutable std::vector<uint8_t> pixels_;
+  mutable std::array<uint8_t, kBoardSize> rowMark_;
+  mutable int32_t markedRows_ = 0;
   uint8_t colour_ = 15;
   uint16_t mode_ = 0;
   std::array<uint16_t, 16> pattern_{};
