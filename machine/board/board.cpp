@@ -376,12 +376,11 @@ void Board::FillRectangleReference(int32_t x1, int32_t r1, int32_t x2, int32_t r
 Board::Block Board::MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   Block b;
   b.xLo = std::min(x1, x2);
-  b.r1 = r1;
+  b.row = r1;
   b.rowStep = r2 < r1 ? -1 : 1;
   b.width = static_cast<uint64_t>(std::abs(x2 - x1)) + 1;
   const uint64_t height = static_cast<uint64_t>(std::abs(r2 - r1)) + 1;
   b.count = b.width * height;
-  b.next = 0;
   return b;
 }
 
@@ -497,8 +496,9 @@ void Board::ReceiveWord(uint16_t word) {
       return;
     case Phase::BlockIn:
       command_.push_back(word);
-      Plot(block_.X(block_.next), block_.Row(block_.next), static_cast<uint8_t>(word & 0x0F));
-      if (++block_.next == block_.count) Complete();
+      Plot(block_.X(), block_.row, static_cast<uint8_t>(word & 0x0F));
+      block_.Advance();
+      if (block_.next == block_.count) Complete();
       return;
     case Phase::BlockOut:
       return;  // not reached: handled above
@@ -539,14 +539,15 @@ void Board::DropCommand() {
 }
 
 uint16_t Board::CurrentReadWord() const {
-  return PixelAtRow(block_.X(block_.next), block_.Row(block_.next));
+  return PixelAtRow(block_.X(), block_.row);
 }
 
 void Board::ConsumeReadWord() {
   command_.push_back(CurrentReadWord());
   ++counters_.wordsDelivered;
   offerWait_ = busyPolls_;
-  if (++block_.next == block_.count) Complete();
+  block_.Advance();
+  if (block_.next == block_.count) Complete();
 }
 
 std::string FormatCounters(const BoardCounters& c) {

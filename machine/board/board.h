@@ -129,16 +129,24 @@ class Board final : public PortIo {
   uint64_t PendingReadWords() const;
 
  private:
-  // A pixel block: columns xLo..xHi, rows r1 stepping toward r2.
+  // A pixel block: columns xLo..xHi, rows r1 stepping toward r2, and the
+  // place of the next pixel word, moved on a word at a time.
   struct Block {
     int32_t xLo = 0;
-    int32_t r1 = 0;
     int32_t rowStep = 1;
     uint64_t width = 1;
     uint64_t count = 0;
-    uint64_t next = 0;  // index of the next pixel word
-    int32_t X(uint64_t i) const { return xLo + static_cast<int32_t>(i % width); }
-    int32_t Row(uint64_t i) const { return r1 + rowStep * static_cast<int32_t>(i / width); }
+    uint64_t next = 0;    // index of the next pixel word
+    uint64_t column = 0;  // next % width
+    int32_t row = 0;      // r1 + rowStep * (next / width)
+    int32_t X() const { return xLo + static_cast<int32_t>(column); }
+    void Advance() {
+      ++next;
+      if (++column == width) {
+        column = 0;
+        row += rowStep;
+      }
+    }
   };
 
   enum class Phase { Idle, Operands, BlockIn, BlockOut };

@@ -432,7 +432,6 @@ struct ArgList {
   std::array<Arg, kMaxArgs> kinds{};
   std::array<Written, kMaxArgs> written{};
   int count = 0;
-  bool numbersOnly = true;  // no data to read: every written argument is a number
 };
 
 const ArgList& ArgsOf(int index) {
@@ -445,7 +444,6 @@ const ArgList& ArgsOf(int index) {
       for (int a = 0; a < list.count; ++a) {
         list.kinds[a] = calls[i].args[a].kind;
         list.written[a] = HostKind(list.kinds[a]).written;
-        if (list.written[a] != Written::Number && list.written[a] != Written::Nothing) list.numbersOnly = false;
       }
     }
     return all;
@@ -602,11 +600,11 @@ class ScriptParser::Impl {
     lineErrors_.push_back({lineNumber_, static_cast<int>(pos) + 1, std::move(message)});
   }
 
-  // The usual line: a name whose arguments are all numbers, written as short
-  // decimal tokens between spaces, perhaps a comment after them. Such a line
-  // is parsed here in one sweep; any other line, and any line with an error,
-  // is left to the full parse, which makes the same call of every line taken
-  // here.
+  // The usual line: a name whose arguments are numbers written as short
+  // decimal tokens and strings without escapes, between spaces, perhaps a
+  // comment after them. Such a line is parsed here in one sweep; any other
+  // line, and any line with an error, is left to the full parse, which makes
+  // the same call of every line taken here.
   bool QuickLine(std::string_view line) {
     constexpr size_t kQuickBytes = 256;
     if (line.size() > kQuickBytes) return false;
@@ -621,35 +619,55 @@ class ScriptParser::Impl {
     const int index = Names().Find(name);
     if (index == NameIndex::kNotFound) return false;
     const ArgList& list = ArgsOf(index);
-    if (!list.numbersOnly) return false;
 
-    // The record, as PutArg and the lines above it write it.
-    uint8_t record[9 + kQuickBytes + 2 * kMaxArgs];
+    // The record, as PutArg and the lines above it write it: the text goes
+    // to `record`, the arguments to `args` until the text is complete.
+    uint8_t record[9 + kQuickBytes];
+    uint8_t args[2 * kMaxArgs + kQuickBytes];
     Store32(record, static_cast<uint32_t>(lineNumber_));
     record[4] = static_cast<uint8_t>(index);
     uint8_t* const text = record + 9;
     uint8_t* t = text;
+    uint8_t* a = args;
     if (keepText_) t = std::copy(name.begin(), name.end(), t);
-    uint16_t words[kMaxArgs];
-    int wordCount = 0;
     for (int i = 0; i < list.count; ++i) {
       if (list.written[i] == Written::Nothing) continue;
       if (p == end || !Is(*p, kSpaceClass)) return false;
       while (p < end && Is(*p, kSpaceClass)) ++p;
       const char* const token = p;
-      const bool negative = p < end && *p == '-';
-      p += negative;
-      const char* const digits = p;
-      int32_t value = 0;
-      while (p < end && Is(*p, kDigitClass)) {
-        if (p - digits == 5) return false;  // six digits or more: left to the full parse
-        value = value * 10 + (*p++ - '0');
+      if (list.written[i] == Written::Number) {
+        const bool negative = p < end && *p == '-';
+        p += negative;
+        const char* const digits = p;
+        int32_t value = 0;
+        while (p < end && Is(*p, kDigitClass)) {
+          if (p - digits == 5) return false;  // six digits or more: left to the full parse
+          value = value * 10 + (*p++ - '0');
+        }
+        if (p == digits) return false;
+        if (negative) value = -value;
+        if (value < -32768 || value > 65535) return false;
+        *a++ = static_cast<uint8_t>(value);
+        *a++ = static_cast<uint8_t>(value >> 8);
+      } else {
+        if (p == end || *p != '"') return false;
+        const char* const bytes = ++p;
+        while (p < end && *p != '"') {
+          if (*p == '\\' || Is(*p, kControlClass)) return false;
+          ++p;
+        }
+        if (p == end) return false;
+        const auto count = static_cast<size_t>(p++ - bytes);
+        const HostArgKind& kind = HostKind(list.kinds[i]);
+        if (kind.countByte && count > 255) return false;
+        const size_t length = count + kind.countByte + kind.terminator;
+        *a++ = static_cast<uint8_t>(length);
+        *a++ = static_cast<uint8_t>(length >> 8);
+        if (kind.countByte) *a++ = static_cast<uint8_t>(count);
+        a = std::copy(bytes, bytes + count, a);
+        if (kind.terminator) *a++ = 0;
       }
-      if (p == digits) return false;
       if (p < end && !Is(*p, kSpaceClass | kCommentClass)) return false;
-      if (negative) value = -value;
-      if (value < -32768 || value > 65535) return false;
-      words[wordCount++] = static_cast<uint16_t>(value & 0xFFFF);
       if (keepText_) {
         *t++ = ' ';
         t = std::copy(token, p, t);
@@ -662,20 +680,28 @@ class ScriptParser::Impl {
 
     const auto textBytes = static_cast<uint32_t>(t - text);
     Store32(record + 5, textBytes);
-    for (int i = 0; i < wordCount; ++i) {
-      *t++ = static_cast<uint8_t>(words[i]);
-      *t++ = static_cast<uint8_t>(words[i] >> 8);
-    }
     record_.assign(record, t);
+    record_.insert(record_.end(), args, a);
 
     // The call's view, made here rather than read back from the record.
+    const uint8_t* const argsAt = record_.data() + 9 + textBytes;
     call_.line = lineNumber_;
     call_.text = std::string_view(reinterpret_cast<const char*>(record_.data() + 9), textBytes);
     call_.op = &HostCalls()[static_cast<size_t>(index)];
     call_.args.clear();
-    for (int i = 0, next = 0; i < list.count; ++i)
-      call_.args.push_back(
-          ScriptArg{list.kinds[i], list.written[i] == Written::Nothing ? uint16_t{0} : words[next++], {}});
+    size_t at = 0;
+    for (int i = 0; i < list.count; ++i) {
+      ScriptArg arg{list.kinds[i], 0, {}};
+      if (list.written[i] == Written::Number) {
+        arg.word = Get16(argsAt + at);
+        at += 2;
+      } else if (list.written[i] != Written::Nothing) {
+        const uint16_t bytes = Get16(argsAt + at);
+        arg.data = std::span<const uint8_t>(argsAt + at + 2, bytes);
+        at += 2 + bytes;
+      }
+      call_.args.push_back(arg);
+    }
     decoded_ = true;
     return true;
   }
