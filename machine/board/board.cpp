@@ -129,8 +129,7 @@ void Board::StoreRow(int32_t row) const {
   --markedRows_;
 }
 
-void Board::StoreRows(int32_t lo, int32_t hi) const {
-  if (markedRows_ == 0) return;
+void Board::StoreMarkedRows(int32_t lo, int32_t hi) const {
   for (int32_t row = std::max(lo, 0); row <= std::min(hi, kBoardSize - 1); ++row)
     if (rowMark_[row] != kStored) StoreRow(row);
 }
@@ -169,7 +168,11 @@ void Board::SetScreenPixel(int x, int y, uint8_t value) {
   SetPixelAtRow(x, kBoardSize - 1 - y, value);
 }
 
-void Board::Clear() { MarkRows(0, kBoardSize - 1, 0); }
+void Board::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+  rowMark_.fill(kStored);
+  markedRows_ = 0;
+}
 
 void Board::PowerOn() {
   Clear();

@@ -5,7 +5,7 @@
 // Rows are controller rows: row 0 is the bottom line of the screen, screen line
 // y shows controller row 1023 - y. A row filled whole with one colour is kept
 // as a mark of that colour until it is next drawn on or the whole picture is
-// read, so that a full-screen fill or a clear costs a mark a row. Any stream of port accesses is safe: drawing
+// read, so that a full-screen fill costs a mark a row. Any stream of port accesses is safe: drawing
 // is clipped to the picture, unknown commands are counted and skipped, and
 // blocks of any size are handled one word at a time without buffering.
 #pragma once
@@ -165,7 +165,10 @@ class Board final : public PortIo {
   void ConsumeReadWord();
 
   // Writes the bytes of marked rows lo..hi (clipped to the picture).
-  void StoreRows(int32_t lo, int32_t hi) const;
+  void StoreRows(int32_t lo, int32_t hi) const {
+    if (markedRows_ != 0) StoreMarkedRows(lo, hi);
+  }
+  void StoreMarkedRows(int32_t lo, int32_t hi) const;
   void StoreRow(int32_t row) const;
   // Marks rows lo..hi (on the picture) as filled whole with `colour`.
   void MarkRows(int32_t lo, int32_t hi, uint8_t colour);

@@ -131,8 +131,8 @@ std::vector<uint16_t> ReadBack(Board& board) {
   return words;
 }
 
-// Some batches start from a cleared picture, which the fast board keeps as
-// marks of colour 0.
+// Some batches start from a cleared picture: rows marked by fills before must
+// then show 0.
 void StartBatch(int batch, Board& fast, Board& reference) {
   if (batch % 8 != 5) return;
   fast.Clear();
