@@ -148,6 +148,7 @@ std::unique_ptr<Machine> NewMachine() { return std::make_unique<Machine>(); }
 // then a pass that parses each line again and runs its call, no transcript.
 void RunScriptText(Machine& machine, std::string_view text) {
   ScriptParser check(false);
+  check.SetCheckOnly(true);
   ForEachLine(text, [&](std::string_view line) {
     check.ParseLine(line);
     return !check.GaveUp();

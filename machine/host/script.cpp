@@ -534,6 +534,7 @@ class ScriptParser::Impl {
   explicit Impl(bool keepText) : keepText_(keepText) {}
 
   void SetQuickPath(bool on) { quickPath_ = on; }
+  void SetCheckOnly(bool on) { checkOnly_ = on; }
 
   bool ParseLine(std::string_view line) {
     record_.clear();
@@ -549,7 +550,11 @@ class ScriptParser::Impl {
     record_.clear();
     lineErrors_.clear();
     ParseLineInto(line);
-    if (lineErrors_.empty()) return !record_.empty();
+    if (lineErrors_.empty()) {
+      const bool call = !record_.empty();
+      if (checkOnly_) record_.clear();
+      return call;
+    }
     record_.clear();
     std::stable_sort(lineErrors_.begin(), lineErrors_.end(),
                      [](const ScriptError& a, const ScriptError& b) { return a.column < b.column; });
@@ -677,6 +682,7 @@ class ScriptParser::Impl {
     if (p < end && *p != '#') return false;
     for (; p < end; ++p)
       if (Is(*p, kControlClass)) return false;  // in the comment
+    if (checkOnly_) return true;
 
     const auto textBytes = static_cast<uint32_t>(t - text);
     Store32(record + 5, textBytes);
@@ -841,6 +847,7 @@ class ScriptParser::Impl {
 
   const bool keepText_;
   bool quickPath_ = true;
+  bool checkOnly_ = false;
   int lineNumber_ = 0;
   bool stopped_ = false;
   std::vector<ScriptError> errors_;
@@ -865,6 +872,7 @@ int ScriptParser::LinesSeen() const { return impl_->LinesSeen(); }
 const std::vector<ScriptError>& ScriptParser::Errors() const { return impl_->Errors(); }
 bool ScriptParser::GaveUp() const { return impl_->GaveUp(); }
 void ScriptParser::SetQuickPath(bool on) { impl_->SetQuickPath(on); }
+void ScriptParser::SetCheckOnly(bool on) { impl_->SetCheckOnly(on); }
 
 // ---- the call list -----------------------------------------------------------
 

@@ -401,7 +401,7 @@ LineResult ParseOneLine(ScriptParser& parser, std::string_view line) {
   LineResult r;
   r.call = parser.ParseLine(line);
   r.record.assign(parser.Record().begin(), parser.Record().end());
-  if (r.call) {
+  if (r.call && !r.record.empty()) {
     const ScriptCall& c = parser.Call();
     r.view = std::to_string(c.line) + " '" + std::string(c.text) + "' " + c.op->name;
     for (const ScriptArg& a : c.args) {
@@ -415,8 +415,9 @@ LineResult ParseOneLine(ScriptParser& parser, std::string_view line) {
 
 // Lines of a name, numbers and plain strings take the quick path; every line,
 // taken or not, must give what the full parse gives: the same call, text,
-// words and bytes, or the same errors. The lines are plain ones and mangled
-// copies.
+// words and bytes, or the same errors; a parser that only checks must tell
+// the same of each line, and the same errors, without making the call. The
+// lines are plain ones and mangled copies.
 TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
   const std::string seeds[] = {
       "Line 1 2 3 4",         "  FillBox\t-10 0x20 1023 7   # box", "OpenDisplay 4", "GetScreenExtent",
@@ -428,8 +429,9 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
   const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\\\x01\x7F";
   std::mt19937 rng(4242);
   for (bool keepText : {true, false}) {
-    ScriptParser quick(keepText), full(keepText);
+    ScriptParser quick(keepText), full(keepText), check(keepText);
     full.SetQuickPath(false);
+    check.SetCheckOnly(true);
     for (int round = 0; round < 20000; ++round) {
       std::string line = seeds[rng() % std::size(seeds)];
       const int edits = static_cast<int>(rng() % 4);
@@ -442,7 +444,12 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
           default: if (at < line.size()) line[at] = c; break;
         }
       }
-      ASSERT_EQ(ParseOneLine(quick, line), ParseOneLine(full, line)) << "'" << line << "'";
+      const LineResult fullResult = ParseOneLine(full, line);
+      ASSERT_EQ(ParseOneLine(quick, line), fullResult) << "'" << line << "'";
+      const LineResult checked = ParseOneLine(check, line);
+      ASSERT_EQ(checked.call, fullResult.call) << "'" << line << "'";
+      ASSERT_EQ(checked.errors, fullResult.errors) << "'" << line << "'";
+      ASSERT_TRUE(checked.record.empty() && checked.view.empty()) << "'" << line << "'";
       if (quick.GaveUp()) {  // errors pile up: start both again
         ASSERT_TRUE(full.GaveUp());
         break;
