@@ -538,6 +538,7 @@ class ScriptParser::Impl {
 
   bool ParseLine(std::string_view line) {
     record_.clear();
+    quickBytes_ = 0;
     decoded_ = false;
     if (stopped_) return false;
     ++lineNumber_;
@@ -571,6 +572,7 @@ class ScriptParser::Impl {
 
   void RefuseLongLine(size_t bytes) {
     record_.clear();
+    quickBytes_ = 0;
     decoded_ = false;
     if (stopped_) return;
     ++lineNumber_;
@@ -579,12 +581,14 @@ class ScriptParser::Impl {
 
   const ScriptCall& Call() {
     if (!decoded_) {
-      call_ = record_.empty() ? ScriptCall{} : DecodeCall(record_.data());
+      call_ = Record().empty() ? ScriptCall{} : DecodeCall(Record().data());
       decoded_ = true;
     }
     return call_;
   }
-  std::span<const uint8_t> Record() const { return record_; }
+  std::span<const uint8_t> Record() const {
+    return quickBytes_ != 0 ? std::span<const uint8_t>(quick_.data(), quickBytes_) : std::span<const uint8_t>(record_);
+  }
   int LinesSeen() const { return lineNumber_; }
   const std::vector<ScriptError>& Errors() const { return errors_; }
   bool GaveUp() const { return stopped_; }
@@ -611,7 +615,6 @@ class ScriptParser::Impl {
   // line, and any line with an error, is left to the full parse, which makes
   // the same call of every line taken here.
   bool QuickLine(std::string_view line) {
-    constexpr size_t kQuickBytes = 256;
     if (line.size() > kQuickBytes) return false;
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -625,10 +628,10 @@ class ScriptParser::Impl {
     if (index == NameIndex::kNotFound) return false;
     const ArgList& list = ArgsOf(index);
 
-    // The record, as PutArg and the lines above it write it: the text goes
-    // to `record`, the arguments to `args` until the text is complete.
-    uint8_t record[9 + kQuickBytes];
-    uint8_t args[2 * kMaxArgs + kQuickBytes];
+    // The record, as PutArg and the lines above it write it, in quick_: the
+    // arguments go to `args` until the text before them is complete.
+    uint8_t* const record = quick_.data();
+    uint8_t args[kQuickArgBytes];
     Store32(record, static_cast<uint32_t>(lineNumber_));
     record[4] = static_cast<uint8_t>(index);
     uint8_t* const text = record + 9;
@@ -686,13 +689,13 @@ class ScriptParser::Impl {
 
     const auto textBytes = static_cast<uint32_t>(t - text);
     Store32(record + 5, textBytes);
-    record_.assign(record, t);
-    record_.insert(record_.end(), args, a);
+    const uint8_t* const argsAt = t;
+    t = std::copy(args, a, t);
+    quickBytes_ = static_cast<size_t>(t - record);
 
     // The call's view, made here rather than read back from the record.
-    const uint8_t* const argsAt = record_.data() + 9 + textBytes;
     call_.line = lineNumber_;
-    call_.text = std::string_view(reinterpret_cast<const char*>(record_.data() + 9), textBytes);
+    call_.text = std::string_view(reinterpret_cast<const char*>(text), textBytes);
     call_.op = &HostCalls()[static_cast<size_t>(index)];
     call_.args.clear();
     size_t at = 0;
@@ -858,6 +861,11 @@ class ScriptParser::Impl {
   std::vector<uint8_t> bytes_;
   std::string text_;
   std::vector<uint8_t> record_;
+  // The record of a line the quick path took, in place of record_.
+  static constexpr size_t kQuickBytes = 256;  // the longest line it takes
+  static constexpr size_t kQuickArgBytes = 2 * kMaxArgs + kQuickBytes;
+  std::array<uint8_t, 9 + kQuickBytes + kQuickArgBytes> quick_{};
+  size_t quickBytes_ = 0;
   ScriptCall call_;
   bool decoded_ = false;
 };
