@@ -15,11 +15,13 @@ bool Inside(int32_t x, int32_t row) {
   return x >= 0 && x < kBoardSize && row >= 0 && row < kBoardSize;
 }
 
-// n bytes of `value` from p: eight at a time, the last eight overlapping the
-// ones before when n is not a multiple of eight. Rows are short, and the string
-// instruction GCC puts in place of such a loop, or of a memset of a length it
-// knows to be small, costs more than the stores themselves: GCC is told to
-// leave the loop as it is.
+// n bytes of `value` from p: sixteen at a time, the last sixteen overlapping
+// the ones before when n is not a multiple of sixteen (eight and eight below
+// sixteen bytes). Rows are short, and the string instruction GCC puts in place
+// of such a loop, or of a memset of a length it knows to be small, costs more
+// than the stores themselves: GCC is told to leave the loop as it is. Few and
+// wide stores matter: each row of a rectangle is a cache line of its own, and
+// the fewer stores wait for their lines, the more rows are under way at once.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
@@ -29,8 +31,14 @@ void FillRow(uint8_t* p, size_t n, uint8_t value) {
     return;
   }
   const uint64_t eight = 0x0101010101010101u * value;
-  for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &eight, 8);
-  std::memcpy(p + n - 8, &eight, 8);
+  if (n < 16) {
+    std::memcpy(p, &eight, 8);
+    std::memcpy(p + n - 8, &eight, 8);
+    return;
+  }
+  const uint64_t sixteen[2] = {eight, eight};
+  for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
+  std::memcpy(p + n - 16, sixteen, 16);
 }
 
 // Floor of a / b for b > 0.
