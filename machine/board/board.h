@@ -5,9 +5,10 @@
 // Rows are controller rows: row 0 is the bottom line of the screen, screen line
 // y shows controller row 1023 - y. A row filled whole with one colour is kept
 // as a mark of that colour until it is next drawn on or the whole picture is
-// read, so that a full-screen fill costs a mark a row. Any stream of port accesses is safe: drawing
-// is clipped to the picture, unknown commands are counted and skipped, and
-// blocks of any size are handled one word at a time without buffering.
+// read, so that a full-screen fill costs a mark a row. Any stream of port
+// accesses is safe: drawing is clipped to the picture, unknown commands are
+// counted and skipped, and blocks of any size are handled one word at a time
+// without buffering.
 #pragma once
 
 #include <array>
