@@ -144,10 +144,12 @@ Workload Demo() {
 
 std::unique_ptr<Machine> NewMachine() { return std::make_unique<Machine>(); }
 
-// The script as `vidi render` runs a script file: a pass that checks every line,
-// then a pass that parses each line again and runs its call, no transcript.
+// The script as `vidi render` runs a script file: a pass that only checks every
+// line, then a pass that parses each line again and runs its call, no
+// transcript.
 void RunScriptText(Machine& machine, std::string_view text) {
   ScriptParser check(false);
+  check.SetCheckOnly(true);
   ForEachLine(text, [&](std::string_view line) {
     check.ParseLine(line);
     return !check.GaveUp();
@@ -192,6 +194,9 @@ void BM_Script(benchmark::State& state, const Workload* w) {
     machine->Reset();
     state.ResumeTiming();
     RunScriptText(*machine, w->script);
+    // The picture read whole, as render's PNG reads it: rows the board keeps as
+    // marks of one colour are written out within the time.
+    benchmark::DoNotOptimize(machine->board().Picture().data());
   }
   state.SetItemsProcessed(state.iterations() * w->items);
 }
@@ -225,6 +230,7 @@ void BM_Calls(benchmark::State& state, const Workload* w) {
     session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
     state.ResumeTiming();
     for (const ScriptCall& call : script.calls) session.Run(call);
+    benchmark::DoNotOptimize(machine->board().Picture().data());
   }
   state.SetItemsProcessed(state.iterations() * w->items);
 }

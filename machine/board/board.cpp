@@ -15,11 +15,13 @@ bool Inside(int32_t x, int32_t row) {
   return x >= 0 && x < kBoardSize && row >= 0 && row < kBoardSize;
 }
 
-// n bytes of `value` from p: eight at a time, the last eight overlapping the
-// ones before when n is not a multiple of eight. Rows are short, and the string
-// instruction GCC puts in place of such a loop, or of a memset of a length it
-// knows to be small, costs more than the stores themselves: GCC is told to
-// leave the loop as it is.
+// n bytes of `value` from p: sixteen at a time, the last sixteen overlapping
+// the ones before when n is not a multiple of sixteen (eight and eight below
+// sixteen bytes). Rows are short, and the string instruction GCC puts in place
+// of such a loop, or of a memset of a length it knows to be small, costs more
+// than the stores themselves: GCC is told to leave the loop as it is. Few and
+// wide stores matter: each row of a rectangle is a cache line of its own, and
+// the fewer stores wait for their lines, the more rows are under way at once.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
@@ -29,8 +31,14 @@ void FillRow(uint8_t* p, size_t n, uint8_t value) {
     return;
   }
   const uint64_t eight = 0x0101010101010101u * value;
-  for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &eight, 8);
-  std::memcpy(p + n - 8, &eight, 8);
+  if (n < 16) {
+    std::memcpy(p, &eight, 8);
+    std::memcpy(p + n - 8, &eight, 8);
+    return;
+  }
+  const uint64_t sixteen[2] = {eight, eight};
+  for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
+  std::memcpy(p + n - 16, sixteen, 16);
 }
 
 // Floor of a / b for b > 0.
@@ -110,7 +118,10 @@ const BoardCommandSpec* Board::FindCommand(uint16_t word) {
   return row ? &row->spec : nullptr;
 }
 
-Board::Board() : pixels_(static_cast<size_t>(kBoardSize) * kBoardSize, 0) { ResetRegisters(); }
+Board::Board() : pixels_(static_cast<size_t>(kBoardSize) * kBoardSize, 0) {
+  rowMark_.fill(kStored);
+  ResetRegisters();
+}
 
 void Board::ResetRegisters() {
   colour_ = 15;
@@ -118,10 +129,38 @@ void Board::ResetRegisters() {
   pattern_.fill(0xFFFF);
 }
 
+// ---- marked rows -------------------------------------------------------------
+
+void Board::StoreRow(int32_t row) const {
+  std::memset(&pixels_[static_cast<size_t>(row) * kBoardSize], rowMark_[row], kBoardSize);
+  rowMark_[row] = kStored;
+  --markedRows_;
+}
+
+void Board::StoreMarkedRows(int32_t lo, int32_t hi) const {
+  for (int32_t row = std::max(lo, 0); row <= std::min(hi, kBoardSize - 1); ++row)
+    if (rowMark_[row] != kStored) StoreRow(row);
+}
+
+void Board::MarkRows(int32_t lo, int32_t hi, uint8_t colour) {
+  int32_t marked = 0;
+  for (int32_t row = lo; row <= hi; ++row) {
+    marked += rowMark_[row] == kStored;
+    rowMark_[row] = colour;
+  }
+  markedRows_ += marked;
+}
+
+const std::vector<uint8_t>& Board::Picture() const {
+  StoreRows(0, kBoardSize - 1);
+  return pixels_;
+}
+
 // ---- picture ---------------------------------------------------------------
 
 uint8_t Board::PixelAtRow(int x, int row) const {
   if (!Inside(x, row)) return 0;
+  if (rowMark_[row] != kStored) return rowMark_[row];
   return pixels_[static_cast<size_t>(row) * kBoardSize + x];
 }
 
@@ -129,6 +168,7 @@ uint8_t Board::ScreenPixel(int x, int y) const { return PixelAtRow(x, kBoardSize
 
 void Board::SetPixelAtRow(int x, int row, uint8_t value) {
   if (!Inside(x, row)) return;
+  if (rowMark_[row] != kStored) StoreRow(row);
   pixels_[static_cast<size_t>(row) * kBoardSize + x] = value & 0x0F;
 }
 
@@ -136,7 +176,11 @@ void Board::SetScreenPixel(int x, int y, uint8_t value) {
   SetPixelAtRow(x, kBoardSize - 1 - y, value);
 }
 
-void Board::Clear() { std::fill(pixels_.begin(), pixels_.end(), uint8_t{0}); }
+void Board::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+  rowMark_.fill(kStored);
+  markedRows_ = 0;
+}
 
 void Board::PowerOn() {
   Clear();
@@ -155,6 +199,7 @@ void Board::PowerOn() {
 
 void Board::Plot(int32_t x, int32_t row, uint8_t value) {
   if (!Inside(x, row)) return;
+  if (rowMark_[row] != kStored) StoreRow(row);
   uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
   p = XorMode() ? static_cast<uint8_t>(p ^ value) : value;
   ++counters_.pixelsWritten;
@@ -184,15 +229,17 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   const int32_t dMinor = xMajor ? dr : dx;
   const int32_t minorStep = dMinor < 0 ? -1 : 1;
   const bool solid = std::all_of(pattern_.begin(), pattern_.end(), [](uint16_t w) { return w == 0xFFFF; });
+  StoreRows(std::min(r1, r2), std::max(r1, r2));
 
   // Both ends on the screen: so is every pixel between them.
   if (solid && Inside(x1, r1) && Inside(x2, r2)) {
     const int32_t majorStride = majorStep * (xMajor ? 1 : kBoardSize);
-    const int32_t minorStride = minorStep * (xMajor ? kBoardSize : 1);
-    if (XorMode()) {
-      DrawSolidLineOnScreen<true>(x1, r1, majorStride, minorStride, length, dMinor);
+    if (xMajor) {
+      XorMode() ? DrawSolidLineOnScreen<true, true>(x1, r1, majorStride, length, dMinor)
+                : DrawSolidLineOnScreen<false, true>(x1, r1, majorStride, length, dMinor);
     } else {
-      DrawSolidLineOnScreen<false>(x1, r1, majorStride, minorStride, length, dMinor);
+      XorMode() ? DrawSolidLineOnScreen<true, false>(x1, r1, majorStride, length, dMinor)
+                : DrawSolidLineOnScreen<false, false>(x1, r1, majorStride, length, dMinor);
     }
     counters_.pixelsWritten += static_cast<uint64_t>(length) + 1;
     return;
@@ -239,24 +286,32 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   }
 }
 
-// The solid line from (x1, r1), every pixel on the screen: the picture is walked
-// with a pointer, one stride along the major axis per pixel and one along the
-// minor axis whenever the error term wraps.
-template <bool kXor>
-void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t minorStride, int32_t length,
-                                  int32_t dMinor) {
+// The solid line from (x1, r1), every pixel on the screen, walked with an
+// index into the picture. Each pixel's minor offset is worked out on its own,
+// not from the one before, so that the pixels need not wait for each other:
+// with bias = |dMinor| for a falling minor coordinate (else 0), the offset is
+// floor(N(k) / 2L) - bias for N(k) = 2 * dMinor * k + L + 2 * bias * L, which
+// is never negative and below 2^21 on the screen. For m = ceil(2^40 / 2L),
+// floor(N / 2L) = (N * m) >> 40 exactly: N * m exceeds N * 2^40 / 2L by less
+// than 2^-19 * 2^40, and the fraction of N / 2L is at most 1 - 1 / 2L, with
+// 1 / 2L above 2^-11. N(k) * m grows by 2 * dMinor * m a step.
+template <bool kXor, bool kXMajor>
+void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t length, int32_t dMinor) {
+  constexpr int64_t kMinorStride = kXMajor ? kBoardSize : 1;
+  constexpr int kShift = 40;
   const uint8_t colour = colour_;
-  uint8_t* p = &pixels_[static_cast<size_t>(r1) * kBoardSize + x1];
-  const int32_t twoL = 2 * length;
-  const int32_t step = 2 * std::abs(dMinor);
-  int32_t err = dMinor < 0 ? length - 1 : length;
-  for (int32_t k = 0;; ++k) {
-    *p = kXor ? static_cast<uint8_t>(*p ^ colour) : colour;
-    if (k == length) break;
-    err += step;
-    const bool wraps = err >= twoL;
-    err -= wraps ? twoL : 0;
-    p += majorStride + (wraps ? minorStride : 0);
+  uint8_t* const pixels = pixels_.data();
+  const int64_t twoL = 2 * static_cast<int64_t>(std::max(length, 1));
+  const int64_t m = ((int64_t{1} << kShift) + twoL - 1) / twoL;
+  const int64_t bias = dMinor < 0 ? -static_cast<int64_t>(dMinor) : 0;
+  const int64_t stepScaled = 2 * static_cast<int64_t>(dMinor) * m;
+  int64_t scaled = (length + 2 * bias * length) * m;  // N(0) * m
+  int64_t at = static_cast<int64_t>(r1) * kBoardSize + x1 - bias * kMinorStride;
+  for (int32_t k = 0; k <= length; ++k) {
+    uint8_t& p = pixels[at + (scaled >> kShift) * kMinorStride];
+    p = kXor ? static_cast<uint8_t>(p ^ colour) : colour;
+    at += majorStride;
+    scaled += stepScaled;
   }
 }
 
@@ -274,13 +329,17 @@ void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   const size_t rows = static_cast<size_t>(rHi - rLo + 1);
   uint8_t* first = &pixels_[static_cast<size_t>(rLo) * kBoardSize + xLo];
   const uint8_t colour = colour_;
+  if (width == kBoardSize && !XorMode()) {
+    MarkRows(rLo, rHi, colour);
+    counters_.pixelsWritten += static_cast<uint64_t>(width) * rows;
+    return;
+  }
+  StoreRows(rLo, rHi);
   if (XorMode()) {
     for (size_t row = 0; row < rows; ++row) {
       uint8_t* p = first + row * kBoardSize;
       for (size_t x = 0; x < width; ++x) p[x] ^= colour;
     }
-  } else if (width == kBoardSize) {
-    std::memset(first, colour, rows * kBoardSize);  // whole rows lie back to back
   } else {
     for (size_t row = 0; row < rows; ++row) FillRow(first + row * kBoardSize, width, colour);
   }
@@ -328,12 +387,11 @@ void Board::FillRectangleReference(int32_t x1, int32_t r1, int32_t x2, int32_t r
 Board::Block Board::MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   Block b;
   b.xLo = std::min(x1, x2);
-  b.r1 = r1;
+  b.row = r1;
   b.rowStep = r2 < r1 ? -1 : 1;
   b.width = static_cast<uint64_t>(std::abs(x2 - x1)) + 1;
   const uint64_t height = static_cast<uint64_t>(std::abs(r2 - r1)) + 1;
   b.count = b.width * height;
-  b.next = 0;
   return b;
 }
 
@@ -449,8 +507,9 @@ void Board::ReceiveWord(uint16_t word) {
       return;
     case Phase::BlockIn:
       command_.push_back(word);
-      Plot(block_.X(block_.next), block_.Row(block_.next), static_cast<uint8_t>(word & 0x0F));
-      if (++block_.next == block_.count) Complete();
+      Plot(block_.X(), block_.row, static_cast<uint8_t>(word & 0x0F));
+      block_.Advance();
+      if (block_.next == block_.count) Complete();
       return;
     case Phase::BlockOut:
       return;  // not reached: handled above
@@ -491,14 +550,15 @@ void Board::DropCommand() {
 }
 
 uint16_t Board::CurrentReadWord() const {
-  return PixelAtRow(block_.X(block_.next), block_.Row(block_.next));
+  return PixelAtRow(block_.X(), block_.row);
 }
 
 void Board::ConsumeReadWord() {
   command_.push_back(CurrentReadWord());
   ++counters_.wordsDelivered;
   offerWait_ = busyPolls_;
-  if (++block_.next == block_.count) Complete();
+  block_.Advance();
+  if (block_.next == block_.count) Complete();
 }
 
 std::string FormatCounters(const BoardCounters& c) {

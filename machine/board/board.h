@@ -3,9 +3,12 @@
 // command words the driver sends and delivers the words of pixel-block reads.
 //
 // Rows are controller rows: row 0 is the bottom line of the screen, screen line
-// y shows controller row 1023 - y. Any stream of port accesses is safe: drawing
-// is clipped to the picture, unknown commands are counted and skipped, and
-// blocks of any size are handled one word at a time without buffering.
+// y shows controller row 1023 - y. A row filled whole with one colour is kept
+// as a mark of that colour until it is next drawn on or the whole picture is
+// read, so that a full-screen fill costs a mark a row. Any stream of port
+// accesses is safe: drawing is clipped to the picture, unknown commands are
+// counted and skipped, and blocks of any size are handled one word at a time
+// without buffering.
 #pragma once
 
 #include <array>
@@ -93,7 +96,7 @@ class Board final : public PortIo {
   void SetPixelAtRow(int x, int row, uint8_t value);
   void SetScreenPixel(int x, int y, uint8_t value);
   // The whole picture, row 0 first, 1024 bytes a row.
-  const std::vector<uint8_t>& Picture() const { return pixels_; }
+  const std::vector<uint8_t>& Picture() const;
   void Clear();
   // Power-on state: picture cleared, decoder idle, registers and counters reset,
   // no busy pattern, not stalled. The command observer and the choice of
@@ -127,16 +130,24 @@ class Board final : public PortIo {
   uint64_t PendingReadWords() const;
 
  private:
-  // A pixel block: columns xLo..xHi, rows r1 stepping toward r2.
+  // A pixel block: columns xLo..xHi, rows r1 stepping toward r2, and the
+  // place of the next pixel word, moved on a word at a time.
   struct Block {
     int32_t xLo = 0;
-    int32_t r1 = 0;
     int32_t rowStep = 1;
     uint64_t width = 1;
     uint64_t count = 0;
-    uint64_t next = 0;  // index of the next pixel word
-    int32_t X(uint64_t i) const { return xLo + static_cast<int32_t>(i % width); }
-    int32_t Row(uint64_t i) const { return r1 + rowStep * static_cast<int32_t>(i / width); }
+    uint64_t next = 0;    // index of the next pixel word
+    uint64_t column = 0;  // next % width
+    int32_t row = 0;      // r1 + rowStep * (next / width)
+    int32_t X() const { return xLo + static_cast<int32_t>(column); }
+    void Advance() {
+      ++next;
+      if (++column == width) {
+        column = 0;
+        row += rowStep;
+      }
+    }
   };
 
   enum class Phase { Idle, Operands, BlockIn, BlockOut };
@@ -154,18 +165,33 @@ class Board final : public PortIo {
   uint16_t CurrentReadWord() const;
   void ConsumeReadWord();
 
+  // Writes the bytes of marked rows lo..hi (clipped to the picture).
+  void StoreRows(int32_t lo, int32_t hi) const {
+    if (markedRows_ != 0) StoreMarkedRows(lo, hi);
+  }
+  void StoreMarkedRows(int32_t lo, int32_t hi) const;
+  void StoreRow(int32_t row) const;
+  // Marks rows lo..hi (on the picture) as filled whole with `colour`.
+  void MarkRows(int32_t lo, int32_t hi, uint8_t colour);
+
   void Plot(int32_t x, int32_t row, uint8_t value);
   void DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
-  template <bool kXor>
-  void DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t minorStride, int32_t length,
-                             int32_t dMinor);
+  template <bool kXor, bool kXMajor>
+  void DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t length, int32_t dMinor);
   void FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void DrawLineReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void FillRectangleReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   static Block MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void ResetRegisters();
 
-  std::vector<uint8_t> pixels_;  // pixels_[row * 1024 + x]
+  // pixels_[row * 1024 + x], for a row whose mark is kStored; any other mark
+  // is the colour of every pixel of its row, whose bytes are not yet written.
+  // Marked rows are written when they are drawn on and when Picture() is read,
+  // which is why the picture may change in a const call.
+  static constexpr uint8_t kStored = 0xFF;
+  mutable std::vector<uint8_t> pixels_;
+  mutable std::array<uint8_t, kBoardSize> rowMark_;
+  mutable int32_t markedRows_ = 0;
   uint8_t colour_ = 15;
   uint16_t mode_ = 0;
   std::array<uint16_t, 16> pattern_{};

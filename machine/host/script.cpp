@@ -432,7 +432,6 @@ struct ArgList {
   std::array<Arg, kMaxArgs> kinds{};
   std::array<Written, kMaxArgs> written{};
   int count = 0;
-  bool numbersOnly = true;  // no data to read: every written argument is a number
 };
 
 const ArgList& ArgsOf(int index) {
@@ -445,7 +444,6 @@ const ArgList& ArgsOf(int index) {
       for (int a = 0; a < list.count; ++a) {
         list.kinds[a] = calls[i].args[a].kind;
         list.written[a] = HostKind(list.kinds[a]).written;
-        if (list.written[a] != Written::Number && list.written[a] != Written::Nothing) list.numbersOnly = false;
       }
     }
     return all;
@@ -536,9 +534,11 @@ class ScriptParser::Impl {
   explicit Impl(bool keepText) : keepText_(keepText) {}
 
   void SetQuickPath(bool on) { quickPath_ = on; }
+  void SetCheckOnly(bool on) { checkOnly_ = on; }
 
   bool ParseLine(std::string_view line) {
     record_.clear();
+    quickBytes_ = 0;
     decoded_ = false;
     if (stopped_) return false;
     ++lineNumber_;
@@ -551,7 +551,11 @@ class ScriptParser::Impl {
     record_.clear();
     lineErrors_.clear();
     ParseLineInto(line);
-    if (lineErrors_.empty()) return !record_.empty();
+    if (lineErrors_.empty()) {
+      const bool call = !record_.empty();
+      if (checkOnly_) record_.clear();
+      return call;
+    }
     record_.clear();
     std::stable_sort(lineErrors_.begin(), lineErrors_.end(),
                      [](const ScriptError& a, const ScriptError& b) { return a.column < b.column; });
@@ -568,6 +572,7 @@ class ScriptParser::Impl {
 
   void RefuseLongLine(size_t bytes) {
     record_.clear();
+    quickBytes_ = 0;
     decoded_ = false;
     if (stopped_) return;
     ++lineNumber_;
@@ -576,12 +581,14 @@ class ScriptParser::Impl {
 
   const ScriptCall& Call() {
     if (!decoded_) {
-      call_ = record_.empty() ? ScriptCall{} : DecodeCall(record_.data());
+      call_ = Record().empty() ? ScriptCall{} : DecodeCall(Record().data());
       decoded_ = true;
     }
     return call_;
   }
-  std::span<const uint8_t> Record() const { return record_; }
+  std::span<const uint8_t> Record() const {
+    return quickBytes_ != 0 ? std::span<const uint8_t>(quick_.data(), quickBytes_) : std::span<const uint8_t>(record_);
+  }
   int LinesSeen() const { return lineNumber_; }
   const std::vector<ScriptError>& Errors() const { return errors_; }
   bool GaveUp() const { return stopped_; }
@@ -602,13 +609,12 @@ class ScriptParser::Impl {
     lineErrors_.push_back({lineNumber_, static_cast<int>(pos) + 1, std::move(message)});
   }
 
-  // The usual line: a name whose arguments are all numbers, written as short
-  // decimal tokens between spaces, perhaps a comment after them. Such a line
-  // is parsed here in one sweep; any other line, and any line with an error,
-  // is left to the full parse, which makes the same call of every line taken
-  // here.
+  // The usual line: a name whose arguments are numbers written as short
+  // decimal tokens and strings without escapes, between spaces, perhaps a
+  // comment after them. Such a line is parsed here in one sweep; any other
+  // line, and any line with an error, is left to the full parse, which makes
+  // the same call of every line taken here.
   bool QuickLine(std::string_view line) {
-    constexpr size_t kQuickBytes = 256;
     if (line.size() > kQuickBytes) return false;
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -621,35 +627,55 @@ class ScriptParser::Impl {
     const int index = Names().Find(name);
     if (index == NameIndex::kNotFound) return false;
     const ArgList& list = ArgsOf(index);
-    if (!list.numbersOnly) return false;
 
-    // The record, as PutArg and the lines above it write it.
-    uint8_t record[9 + kQuickBytes + 2 * kMaxArgs];
+    // The record, as PutArg and the lines above it write it, in quick_: the
+    // arguments go to `args` until the text before them is complete.
+    uint8_t* const record = quick_.data();
+    uint8_t args[kQuickArgBytes];
     Store32(record, static_cast<uint32_t>(lineNumber_));
     record[4] = static_cast<uint8_t>(index);
     uint8_t* const text = record + 9;
     uint8_t* t = text;
+    uint8_t* a = args;
     if (keepText_) t = std::copy(name.begin(), name.end(), t);
-    uint16_t words[kMaxArgs];
-    int wordCount = 0;
     for (int i = 0; i < list.count; ++i) {
       if (list.written[i] == Written::Nothing) continue;
       if (p == end || !Is(*p, kSpaceClass)) return false;
       while (p < end && Is(*p, kSpaceClass)) ++p;
       const char* const token = p;
-      const bool negative = p < end && *p == '-';
-      p += negative;
-      const char* const digits = p;
-      int32_t value = 0;
-      while (p < end && Is(*p, kDigitClass)) {
-        if (p - digits == 5) return false;  // six digits or more: left to the full parse
-        value = value * 10 + (*p++ - '0');
+      if (list.written[i] == Written::Number) {
+        const bool negative = p < end && *p == '-';
+        p += negative;
+        const char* const digits = p;
+        int32_t value = 0;
+        while (p < end && Is(*p, kDigitClass)) {
+          if (p - digits == 5) return false;  // six digits or more: left to the full parse
+          value = value * 10 + (*p++ - '0');
+        }
+        if (p == digits) return false;
+        if (negative) value = -value;
+        if (value < -32768 || value > 65535) return false;
+        *a++ = static_cast<uint8_t>(value);
+        *a++ = static_cast<uint8_t>(value >> 8);
+      } else {
+        if (p == end || *p != '"') return false;
+        const char* const bytes = ++p;
+        while (p < end && *p != '"') {
+          if (*p == '\\' || Is(*p, kControlClass)) return false;
+          ++p;
+        }
+        if (p == end) return false;
+        const auto count = static_cast<size_t>(p++ - bytes);
+        const HostArgKind& kind = HostKind(list.kinds[i]);
+        if (kind.countByte && count > 255) return false;
+        const size_t length = count + kind.countByte + kind.terminator;
+        *a++ = static_cast<uint8_t>(length);
+        *a++ = static_cast<uint8_t>(length >> 8);
+        if (kind.countByte) *a++ = static_cast<uint8_t>(count);
+        a = std::copy(bytes, bytes + count, a);
+        if (kind.terminator) *a++ = 0;
       }
-      if (p == digits) return false;
       if (p < end && !Is(*p, kSpaceClass | kCommentClass)) return false;
-      if (negative) value = -value;
-      if (value < -32768 || value > 65535) return false;
-      words[wordCount++] = static_cast<uint16_t>(value & 0xFFFF);
       if (keepText_) {
         *t++ = ' ';
         t = std::copy(token, p, t);
@@ -659,23 +685,32 @@ class ScriptParser::Impl {
     if (p < end && *p != '#') return false;
     for (; p < end; ++p)
       if (Is(*p, kControlClass)) return false;  // in the comment
+    if (checkOnly_) return true;
 
     const auto textBytes = static_cast<uint32_t>(t - text);
     Store32(record + 5, textBytes);
-    for (int i = 0; i < wordCount; ++i) {
-      *t++ = static_cast<uint8_t>(words[i]);
-      *t++ = static_cast<uint8_t>(words[i] >> 8);
-    }
-    record_.assign(record, t);
+    const uint8_t* const argsAt = t;
+    t = std::copy(args, a, t);
+    quickBytes_ = static_cast<size_t>(t - record);
 
     // The call's view, made here rather than read back from the record.
     call_.line = lineNumber_;
-    call_.text = std::string_view(reinterpret_cast<const char*>(record_.data() + 9), textBytes);
+    call_.text = std::string_view(reinterpret_cast<const char*>(text), textBytes);
     call_.op = &HostCalls()[static_cast<size_t>(index)];
     call_.args.clear();
-    for (int i = 0, next = 0; i < list.count; ++i)
-      call_.args.push_back(
-          ScriptArg{list.kinds[i], list.written[i] == Written::Nothing ? uint16_t{0} : words[next++], {}});
+    size_t at = 0;
+    for (int i = 0; i < list.count; ++i) {
+      ScriptArg arg{list.kinds[i], 0, {}};
+      if (list.written[i] == Written::Number) {
+        arg.word = Get16(argsAt + at);
+        at += 2;
+      } else if (list.written[i] != Written::Nothing) {
+        const uint16_t bytes = Get16(argsAt + at);
+        arg.data = std::span<const uint8_t>(argsAt + at + 2, bytes);
+        at += 2 + bytes;
+      }
+      call_.args.push_back(arg);
+    }
     decoded_ = true;
     return true;
   }
@@ -815,6 +850,7 @@ class ScriptParser::Impl {
 
   const bool keepText_;
   bool quickPath_ = true;
+  bool checkOnly_ = false;
   int lineNumber_ = 0;
   bool stopped_ = false;
   std::vector<ScriptError> errors_;
@@ -825,6 +861,11 @@ class ScriptParser::Impl {
   std::vector<uint8_t> bytes_;
   std::string text_;
   std::vector<uint8_t> record_;
+  // The record of a line the quick path took, in place of record_.
+  static constexpr size_t kQuickBytes = 256;  // the longest line it takes
+  static constexpr size_t kQuickArgBytes = 2 * kMaxArgs + kQuickBytes;
+  std::array<uint8_t, 9 + kQuickBytes + kQuickArgBytes> quick_{};
+  size_t quickBytes_ = 0;
   ScriptCall call_;
   bool decoded_ = false;
 };
@@ -839,6 +880,7 @@ int ScriptParser::LinesSeen() const { return impl_->LinesSeen(); }
 const std::vector<ScriptError>& ScriptParser::Errors() const { return impl_->Errors(); }
 bool ScriptParser::GaveUp() const { return impl_->GaveUp(); }
 void ScriptParser::SetQuickPath(bool on) { impl_->SetQuickPath(on); }
+void ScriptParser::SetCheckOnly(bool on) { impl_->SetCheckOnly(on); }
 
 // ---- the call list -----------------------------------------------------------
 

@@ -136,9 +136,14 @@ class ScriptParser {
   // Too many errors: the rest of the script is not looked at.
   bool GaveUp() const;
 
-  // Plain lines (a name and numbers) take a quicker path that gives the same
-  // calls; for tests, every line can be sent through the full parse instead.
+  // Plain lines (a name, numbers and strings without escapes) take a quicker
+  // path that gives the same calls; for tests, every line can be sent through
+  // the full parse instead.
   void SetQuickPath(bool on);
+  // Only checks the lines: ParseLine says as ever whether a line holds a call
+  // free of errors, and every error is kept, but the call is not made, so
+  // Call() and Record() show none. What a first pass over a script needs.
+  void SetCheckOnly(bool on);
 
  private:
   class Impl;

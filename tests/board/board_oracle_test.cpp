@@ -4,12 +4,16 @@
 // pixel counts must agree. The stream mixes every write mode, colours, solid
 // and random line patterns, and coordinates on the screen, around each of its
 // edges and across the whole 16-bit range, so every clipping case is drawn.
+// Rectangles of whole rows, which the fast board keeps as marks of their
+// colour, are drawn often, and small blocks are written over them and read
+// back from both boards, which must deliver the same words.
 //
 // VIDI_ORACLE_PRIMITIVES sets how many commands are drawn: millions in an
 // optimised build, fewer in the sanitizer and coverage builds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -78,6 +82,18 @@ std::vector<int> Command(Random& r) {
   }
   const int x1 = Coordinate(r), r1 = Coordinate(r);
   const int x2 = Near(r, x1), r2 = Near(r, r1);
+  if (kind < 14) {  // whole rows, from a side on or past the left edge to one on or past the right
+    const int left = -r.Below(3), right = kBoardSize - 1 + r.Below(3);
+    return {kBoardRectangle, r.Below(2) ? left : right, r1, r.Below(2) ? right : left, Near(r, r1)};
+  }
+  if (kind < 16) {  // a small block read or written, its corners in any order
+    const int x2b = x1 + r.Between(-6, 6), r2b = r1 + r.Between(-6, 6);
+    if (r.Below(2) == 0) return {kBoardReadBlock, x1, r1, x2b, r2b};
+    std::vector<int> block = {kBoardWriteBlock, x1, r1, x2b, r2b};
+    const int count = (std::abs(x2b - x1) + 1) * (std::abs(r2b - r1) + 1);
+    for (int i = 0; i < count; ++i) block.push_back(r.Below(4) == 0 ? r.Word() : r.Below(16));
+    return block;
+  }
   if (kind < 70) return {kBoardLine, x1, r1, x2, r2};
   if (kind < 72) return {kBoardLine, x1, r1, x1, r1};  // a single point
   if (kind < 75) return {kBoardLine, x1, r1, x2, r1};  // axis-parallel
@@ -105,6 +121,31 @@ void Send(Board& board, const std::vector<int>& words) {
   }
 }
 
+// The words a block read delivers, read to its end.
+std::vector<uint16_t> ReadBack(Board& board) {
+  std::vector<uint16_t> words;
+  while (board.PendingReadWords() != 0) {
+    const uint8_t low = board.In(kDataPortLow);
+    words.push_back(static_cast<uint16_t>(board.In(kDataPortHigh) << 8 | low));
+  }
+  return words;
+}
+
+// Some batches start from a cleared picture: rows marked by fills before must
+// then show 0.
+void StartBatch(int batch, Board& fast, Board& reference) {
+  if (batch % 8 != 5) return;
+  fast.Clear();
+  reference.Clear();
+}
+
+// Sends a command to both boards; false when they deliver different words.
+bool SendToBoth(Board& fast, Board& reference, const std::vector<int>& words) {
+  Send(fast, words);
+  Send(reference, words);
+  return ReadBack(fast) == ReadBack(reference);
+}
+
 std::string Describe(const std::vector<int>& words) {
   std::string text;
   for (int w : words) text += (text.empty() ? "" : " ") + std::to_string(static_cast<int16_t>(w));
@@ -129,11 +170,11 @@ std::string FirstDifferingCommand(int failed) {
   reference.SetReferenceDrawing(true);
   for (int batch = 0; batch <= failed; ++batch) {
     Random r(kSeed + static_cast<uint32_t>(batch));
+    StartBatch(batch, fast, reference);
     for (int i = 0; i < kBatch; ++i) {
       const std::vector<int> words = Command(r);
-      Send(fast, words);
-      Send(reference, words);
-      if (batch == failed && !Same(fast, reference))
+      const bool sameRead = SendToBoth(fast, reference, words);
+      if (batch == failed && (!sameRead || !Same(fast, reference)))
         return "command " + std::to_string(batch * kBatch + i) + ": " + Describe(words) + " (colour " +
                std::to_string(reference.Colour()) + ", mode " + std::to_string(reference.WriteMode()) + ")";
     }
@@ -148,13 +189,11 @@ TEST(BoardOracle, FastLinesAndRectanglesDrawWhatThePerPixelRoutinesDraw) {
   const int batches = (VIDI_ORACLE_PRIMITIVES + kBatch - 1) / kBatch;
   for (int batch = 0; batch < batches; ++batch) {
     Random r(kSeed + static_cast<uint32_t>(batch));
-    for (int i = 0; i < kBatch; ++i) {
-      const std::vector<int> words = Command(r);
-      Send(fast, words);
-      Send(reference, words);
-    }
-    if (!Same(fast, reference)) {
-      ADD_FAILURE() << "the pictures differ after batch " << batch << "; " << FirstDifferingCommand(batch);
+    StartBatch(batch, fast, reference);
+    bool sameReads = true;
+    for (int i = 0; i < kBatch; ++i) sameReads = SendToBoth(fast, reference, Command(r)) && sameReads;
+    if (!sameReads || !Same(fast, reference)) {
+      ADD_FAILURE() << "the boards differ in batch " << batch << "; " << FirstDifferingCommand(batch);
       return;
     }
   }

@@ -387,10 +387,12 @@ namespace vidi {
 namespace {
 
 // What a parser made of one line: whether it gave a call, the call's compact
-// form, and the errors so far.
+// form, the call as the parser shows it (line, text, operation, each
+// argument's word and bytes), and the errors so far.
 struct LineResult {
   bool call = false;
   Bytes record;
+  std::string view;
   std::vector<std::string> errors;
   friend bool operator==(const LineResult&, const LineResult&) = default;
 };
@@ -399,24 +401,37 @@ LineResult ParseOneLine(ScriptParser& parser, std::string_view line) {
   LineResult r;
   r.call = parser.ParseLine(line);
   r.record.assign(parser.Record().begin(), parser.Record().end());
+  if (r.call && !r.record.empty()) {
+    const ScriptCall& c = parser.Call();
+    r.view = std::to_string(c.line) + " '" + std::string(c.text) + "' " + c.op->name;
+    for (const ScriptArg& a : c.args) {
+      r.view += " " + std::to_string(static_cast<int>(a.kind)) + ":" + std::to_string(a.word) + ":";
+      for (uint8_t b : a.data) r.view += std::to_string(b) + ".";
+    }
+  }
   for (const ScriptError& e : parser.Errors()) r.errors.push_back(FormatError("s", e));
   return r;
 }
 
-// Lines of a name and numbers take the quick path; every line, taken or not,
-// must give what the full parse gives: the same call, text and words, or the
-// same errors. The lines are plain ones and mangled copies.
+// Lines of a name, numbers and plain strings take the quick path; every line,
+// taken or not, must give what the full parse gives: the same call, text,
+// words and bytes, or the same errors; a parser that only checks must tell
+// the same of each line, and the same errors, without making the call. The
+// lines are plain ones and mangled copies.
 TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
   const std::string seeds[] = {
       "Line 1 2 3 4",         "  FillBox\t-10 0x20 1023 7   # box", "OpenDisplay 4", "GetScreenExtent",
       "DriverEntry 0xA55A",   "SetZoom 65535",                      "MoveTo -32768 007\r", "CloseDisplay # end",
       "TrackCursor 1 -0 99",  "BoardLabel \"a\" 1 2",               "DrawDots 1 (1,2)",    "Line 1 2 3 4 5",
+      "BoardText 20 \"Add # via\" 610 138", "StrokeLabel \"\" 1 2 3  # none", "BoardLabel \"a\\\"b\" 1 2",
+      "DrawDots 1 \"xy\"",    "StrokeLabel \"\xe9t\xe9\" 4 5 1",
   };
-  const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\x01\x7F";
+  const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\\\x01\x7F";
   std::mt19937 rng(4242);
   for (bool keepText : {true, false}) {
-    ScriptParser quick(keepText), full(keepText);
+    ScriptParser quick(keepText), full(keepText), check(keepText);
     full.SetQuickPath(false);
+    check.SetCheckOnly(true);
     for (int round = 0; round < 20000; ++round) {
       std::string line = seeds[rng() % std::size(seeds)];
       const int edits = static_cast<int>(rng() % 4);
@@ -429,7 +444,12 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
           default: if (at < line.size()) line[at] = c; break;
         }
       }
-      ASSERT_EQ(ParseOneLine(quick, line), ParseOneLine(full, line)) << "'" << line << "'";
+      const LineResult fullResult = ParseOneLine(full, line);
+      ASSERT_EQ(ParseOneLine(quick, line), fullResult) << "'" << line << "'";
+      const LineResult checked = ParseOneLine(check, line);
+      ASSERT_EQ(checked.call, fullResult.call) << "'" << line << "'";
+      ASSERT_EQ(checked.errors, fullResult.errors) << "'" << line << "'";
+      ASSERT_TRUE(checked.record.empty() && checked.view.empty()) << "'" << line << "'";
       if (quick.GaveUp()) {  // errors pile up: start both again
         ASSERT_TRUE(full.GaveUp());
         break;

@@ -422,6 +422,7 @@ int RunScript(const Options& o) {
   };
 
   ScriptParser check(keepText && !twice);
+  check.SetCheckOnly(twice);  // a file's calls are made again by the second pass
   CallList calls;
   size_t total = 0;
   const bool read = ParseFile(file, check, [&](const ScriptParser& p) {
