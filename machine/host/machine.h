@@ -64,8 +64,28 @@ class MachinePorts final : public PortIo {
     guard_.CheckOut(port);
     board_.Out(port, value);
   }
+  // The word's accesses in one call: the same checks and the same board calls
+  // as through In and Out, without a virtual call for each byte.
+  void SendWord(uint16_t w) override {
+    if (tap_.Recording() || guard_.HasBudget()) return tap_.SendWord(w);
+    Direct direct{guard_, board_};
+    SendPolledWord(direct, w);
+  }
 
  private:
+  struct Direct {
+    PortGuard& guard;
+    Board& board;
+    uint8_t In(uint16_t port) {
+      guard.CheckIn(port);
+      return board.In(port);
+    }
+    void Out(uint16_t port, uint8_t value) {
+      guard.CheckOut(port);
+      board.Out(port, value);
+    }
+  };
+
   PortTap& tap_;
   PortGuard& guard_;
   Board& board_;

@@ -9,13 +9,7 @@ constexpr uint8_t kResetByte = 1;
 }  // namespace
 
 // Both waits are unbounded: the controller is the only one who can end them.
-void SendWord(Driver& d, uint16_t w) {
-  PortIo& ports = d.io.ports;
-  while ((ports.In(kControlPort) & kStatusAcceptsWord) == 0) {
-  }
-  ports.Out(kDataPortLow, static_cast<uint8_t>(w));
-  ports.Out(kDataPortHigh, static_cast<uint8_t>(w >> 8));
-}
+void SendWord(Driver& d, uint16_t w) { d.io.ports.SendWord(w); }
 
 uint16_t ReceiveWord(Driver& d) {
   PortIo& ports = d.io.ports;

@@ -1,6 +1,7 @@
 // Byte-wide I/O port access, the driver's only path to the VIDI controller:
-// PortIo::In(port) and PortIo::Out(port, value). The native build reaches the
-// emulated board through a virtual interface; the DOS image uses IN and OUT.
+// PortIo::In(port) and PortIo::Out(port, value), and PortIo::SendWord(word),
+// the three accesses of one word sent. The native build reaches the emulated
+// board through a virtual interface; the DOS image uses IN and OUT.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,16 @@ constexpr uint16_t kControlPort = 0x2E6;
 // Status byte bits read from the control port.
 constexpr uint8_t kStatusAcceptsWord = 0x40;  // set: the controller takes the next word
 constexpr uint8_t kStatusNoWordWaiting = 0x80;  // clear: a word can be read
+
+// One word sent: the status polled until the controller accepts a word, then
+// its low byte to the low data port and its high byte to the high one, back to
+// back. The wait is unbounded: only the controller can end it.
+template <typename Ports> void SendPolledWord(Ports& ports, uint16_t w) {
+  while ((ports.In(kControlPort) & kStatusAcceptsWord) == 0) {
+  }
+  ports.Out(kDataPortLow, static_cast<uint8_t>(w));
+  ports.Out(kDataPortHigh, static_cast<uint8_t>(w >> 8));
+}
 
 }  // namespace vidi
 

@@ -13,6 +13,7 @@ class PortIo {
     return value;
   }
   void Out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "d"(port)); }
+  void SendWord(uint16_t w) { SendPolledWord(*this, w); }
 };
 
 }  // namespace vidi
