@@ -15,30 +15,37 @@ bool Inside(int32_t x, int32_t row) {
   return x >= 0 && x < kBoardSize && row >= 0 && row < kBoardSize;
 }
 
-// n bytes of `value` from p: sixteen at a time, the last sixteen overlapping
-// the ones before when n is not a multiple of sixteen (eight and eight below
-// sixteen bytes). Rows are short, and the string instruction GCC puts in place
-// of such a loop, or of a memset of a length it knows to be small, costs more
-// than the stores themselves: GCC is told to leave the loop as it is. Few and
-// wide stores matter: each row of a rectangle is a cache line of its own, and
-// the fewer stores wait for their lines, the more rows are under way at once.
+// `rows` rows of n bytes of `value` from p, kBoardSize bytes apart: sixteen at
+// a time, the last sixteen of a row overlapping the ones before when n is not a
+// multiple of sixteen (eight and eight below sixteen bytes). Rows are short,
+// and the string instruction GCC puts in place of such a loop, or of a memset
+// of a length it knows to be small, costs more than the stores themselves: GCC
+// is told to leave the loops as they are. Few and wide stores matter: each row
+// of a rectangle is a cache line of its own, and the fewer stores wait for
+// their lines, the more rows are under way at once.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
-void FillRow(uint8_t* p, size_t n, uint8_t value) {
+void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
+  uint8_t* const end = p + rows * kBoardSize;
   if (n < 8) {
-    for (size_t i = 0; i < n; ++i) p[i] = value;
+    for (; p != end; p += kBoardSize)
+      for (size_t i = 0; i < n; ++i) p[i] = value;
     return;
   }
   const uint64_t eight = 0x0101010101010101u * value;
   if (n < 16) {
-    std::memcpy(p, &eight, 8);
-    std::memcpy(p + n - 8, &eight, 8);
+    for (; p != end; p += kBoardSize) {
+      std::memcpy(p, &eight, 8);
+      std::memcpy(p + n - 8, &eight, 8);
+    }
     return;
   }
   const uint64_t sixteen[2] = {eight, eight};
-  for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
-  std::memcpy(p + n - 16, sixteen, 16);
+  for (; p != end; p += kBoardSize) {
+    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
+    std::memcpy(p + n - 16, sixteen, 16);
+  }
 }
 
 // Floor of a / b for b > 0.
@@ -341,7 +348,7 @@ void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
       for (size_t x = 0; x < width; ++x) p[x] ^= colour;
     }
   } else {
-    for (size_t row = 0; row < rows; ++row) FillRow(first + row * kBoardSize, width, colour);
+    FillRows(first, rows, width, colour);
   }
   counters_.pixelsWritten += static_cast<uint64_t>(width) * rows;
 }
