@@ -141,7 +141,7 @@ CallReport Session::Finish(std::string_view text, const FarCallResult& result, i
                            std::string resultLine) {
   CallReport report;
   if (transcript_ == Transcript::None) {
-    machine_.dos().TakeConsoleOutput();  // not shown; not kept either
+    machine_.dos().DropConsoleOutput();  // not shown; not kept either
   } else {
     report.lines.push_back("> " + std::string(text));
     for (std::string& line : TakeEventLines()) report.lines.push_back(std::move(line));

@@ -65,6 +65,8 @@ class EmulatedDos : public DosServices {
 
   // Console text printed so far; taking it clears the buffer.
   std::string TakeConsoleOutput();
+  // The same without the copy, for a host that shows none of it.
+  void DropConsoleOutput() { console_.clear(); }
 
   // The blocks of the chain in address order, as stored (free neighbours not
   // merged); stops before the first damaged MCB.

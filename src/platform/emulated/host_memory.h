@@ -29,8 +29,14 @@ class HostMemory {
     return static_cast<uint16_t>(Read8(p) | (Read8(Advance(p, 1)) << 8));
   }
   void Write16(FarPtr p, uint16_t value) {
-    Write8(p, static_cast<uint8_t>(value));
-    Write8(Advance(p, 1), static_cast<uint8_t>(value >> 8));
+    const uint32_t low = Linear(p), high = Linear(Advance(p, 1));
+    if (writeLog_) {
+      writeLog_->push_back(low);
+      writeLog_->push_back(high);
+    }
+    uint8_t* const bytes = bytes_.data();
+    bytes[low] = static_cast<uint8_t>(value);
+    bytes[high] = static_cast<uint8_t>(value >> 8);
   }
 
   // A far pointer stored as offset word, then segment word.
