@@ -204,14 +204,6 @@ void Board::PowerOn() {
   counters_ = BoardCounters{};
 }
 
-void Board::Plot(int32_t x, int32_t row, uint8_t value) {
-  if (!Inside(x, row)) return;
-  if (rowMark_[row] != kStored) StoreRow(row);
-  uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
-  p = XorMode() ? static_cast<uint8_t>(p ^ value) : value;
-  ++counters_.pixelsWritten;
-}
-
 // The pixel with major coordinate a + k * step gets the minor coordinate nearest
 // to the exact line, halves rounded up: floor(minorA + dMinor * k / L + 1/2).
 // That value depends only on the exact point, not on which end the line starts
@@ -498,6 +490,20 @@ uint64_t Board::PendingReadWords() const {
 
 void Board::ReceiveWord(uint16_t word) {
   ++counters_.wordsReceived;
+  if (phase_ == Phase::Operands && command_.size() < operandsWanted_) {
+    command_.push_back(word);
+    return;
+  }
+  if (phase_ == Phase::BlockIn && block_.next + 1 < block_.count) {
+    command_.push_back(word);
+    Plot(block_.X(), block_.row, static_cast<uint8_t>(word & 0x0F));
+    block_.Advance();
+    return;
+  }
+  ReceiveOtherWord(word);
+}
+
+void Board::ReceiveOtherWord(uint16_t word) {
   if (phase_ == Phase::BlockOut) {
     // The host moved on before reading the whole block: the rest is dropped and
     // the word starts a new command.

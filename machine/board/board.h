@@ -157,7 +157,11 @@ class Board final : public PortIo {
   uint8_t InOther(uint16_t port);
   void OutOther(uint16_t port, uint8_t value);
   uint8_t Status();
+  // A word completed on the data ports. An operand that is not a command's
+  // last and a pixel word of a block being written are taken here; the rest in
+  // ReceiveOtherWord.
   void ReceiveWord(uint16_t word);
+  void ReceiveOtherWord(uint16_t word);
   void StartCommand(uint16_t word);
   void Execute();
   void Complete();
@@ -174,7 +178,14 @@ class Board final : public PortIo {
   // Marks rows lo..hi (on the picture) as filled whole with `colour`.
   void MarkRows(int32_t lo, int32_t hi, uint8_t colour);
 
-  void Plot(int32_t x, int32_t row, uint8_t value);
+  // One pixel set (or xored) to `value`; nothing outside the picture.
+  void Plot(int32_t x, int32_t row, uint8_t value) {
+    if (x < 0 || x >= kBoardSize || row < 0 || row >= kBoardSize) return;
+    if (rowMark_[row] != kStored) StoreRow(row);
+    uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
+    p = XorMode() ? static_cast<uint8_t>(p ^ value) : value;
+    ++counters_.pixelsWritten;
+  }
   void DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   template <bool kXor, bool kXMajor>
   void DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t length, int32_t dMinor);
