@@ -609,6 +609,35 @@ class ScriptParser::Impl {
     lineErrors_.push_back({lineNumber_, static_cast<int>(pos) + 1, std::move(message)});
   }
 
+  // The number of decimal digits at p, with their value, when there are one to
+  // five; else 0. Numbers' lengths vary from one to the next, so a loop that
+  // stops at the first non-digit mispredicts its end once a number: with six
+  // bytes to read, the digits are taken without a branch on where they end.
+  static int QuickDigits(const char* p, const char* end, int32_t& value) {
+    const auto digit = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(p[i])) - '0'; };
+    if (end - p < 6) {
+      int n = 0;
+      value = 0;
+      for (; n < end - p && digit(n) <= 9; ++n) {
+        if (n == 5) return 0;
+        value = value * 10 + static_cast<int32_t>(digit(n));
+      }
+      return n;
+    }
+    uint32_t v = 0;
+    int n = 0;
+    bool more = true;
+    for (int i = 0; i < 5; ++i) {
+      const uint32_t d = digit(i);
+      more = more & (d <= 9);
+      v = more ? v * 10 + d : v;
+      n += more;
+    }
+    if (more && digit(5) <= 9) return 0;
+    value = static_cast<int32_t>(v);
+    return n;
+  }
+
   // The usual line: a name whose arguments are numbers written as short
   // decimal tokens and strings without escapes, between spaces, perhaps a
   // comment after them. Such a line is parsed here in one sweep; any other
@@ -646,13 +675,10 @@ class ScriptParser::Impl {
       if (list.written[i] == Written::Number) {
         const bool negative = p < end && *p == '-';
         p += negative;
-        const char* const digits = p;
         int32_t value = 0;
-        while (p < end && Is(*p, kDigitClass)) {
-          if (p - digits == 5) return false;  // six digits or more: left to the full parse
-          value = value * 10 + (*p++ - '0');
-        }
-        if (p == digits) return false;
+        const int digits = QuickDigits(p, end, value);
+        if (digits == 0) return false;  // none, or six or more: left to the full parse
+        p += digits;
         if (negative) value = -value;
         if (value < -32768 || value > 65535) return false;
         *a++ = static_cast<uint8_t>(value);

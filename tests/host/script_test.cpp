@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace vidi {
@@ -425,13 +426,20 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
       "TrackCursor 1 -0 99",  "BoardLabel \"a\" 1 2",               "DrawDots 1 (1,2)",    "Line 1 2 3 4 5",
       "BoardText 20 \"Add # via\" 610 138", "StrokeLabel \"\" 1 2 3  # none", "BoardLabel \"a\\\"b\" 1 2",
       "DrawDots 1 \"xy\"",    "StrokeLabel \"\xe9t\xe9\" 4 5 1",
+      "Line 12345 -32768 65535 00042 # five digits, text after each", "MoveTo 123456 7 # six digits",
   };
   const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\\\x01\x7F";
   std::mt19937 rng(4242);
   for (bool keepText : {true, false}) {
-    ScriptParser quick(keepText), full(keepText), check(keepText);
-    full.SetQuickPath(false);
-    check.SetCheckOnly(true);
+    std::optional<ScriptParser> quick, full, check;
+    const auto start = [&] {
+      quick.emplace(keepText);
+      full.emplace(keepText);
+      full->SetQuickPath(false);
+      check.emplace(keepText);
+      check->SetCheckOnly(true);
+    };
+    start();
     for (int round = 0; round < 20000; ++round) {
       std::string line = seeds[rng() % std::size(seeds)];
       const int edits = static_cast<int>(rng() % 4);
@@ -444,15 +452,15 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
           default: if (at < line.size()) line[at] = c; break;
         }
       }
-      const LineResult fullResult = ParseOneLine(full, line);
-      ASSERT_EQ(ParseOneLine(quick, line), fullResult) << "'" << line << "'";
-      const LineResult checked = ParseOneLine(check, line);
+      const LineResult fullResult = ParseOneLine(*full, line);
+      ASSERT_EQ(ParseOneLine(*quick, line), fullResult) << "'" << line << "'";
+      const LineResult checked = ParseOneLine(*check, line);
       ASSERT_EQ(checked.call, fullResult.call) << "'" << line << "'";
       ASSERT_EQ(checked.errors, fullResult.errors) << "'" << line << "'";
       ASSERT_TRUE(checked.record.empty() && checked.view.empty()) << "'" << line << "'";
-      if (quick.GaveUp()) {  // errors pile up: start both again
-        ASSERT_TRUE(full.GaveUp());
-        break;
+      if (quick->GaveUp()) {  // errors pile up: start all three again
+        ASSERT_TRUE(full->GaveUp());
+        start();
       }
     }
   }
