@@ -1,6 +1,6 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
-#               make        builds build/vidi (release build: -O3, no debug checks)
+#               make        builds build/vidi (release build: -O3, link-time optimization, no debug checks)
 #               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE, and REPLAY.COM
 #               make install  installs vidi under PREFIX (default /usr/local)
 #               make golden writes the examples' pinned outputs (tests/golden/) anew
