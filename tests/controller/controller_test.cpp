@@ -327,7 +327,8 @@ TEST_F(CommandsTest, ForcedRectanglesRestoreTheWantedPairUnsent) {
 
 TEST_F(CommandsTest, PatternedLineChecksAttributesAfterThePattern) {
   std::vector<uint16_t> pattern = {29};
-  for (int i = 0; i < 4; ++i) pattern.insert(pattern.end(), {0xCCCC, 0xCCCC, 0x3333, 0x3333});
+  for (int i = 0; i < 4; ++i)
+    for (uint16_t w : {0xCCCC, 0xCCCC, 0x3333, 0x3333}) pattern.push_back(w);
   const std::vector<uint16_t> line = {4, 10, 1003, 30, 983, 28, 0xFFFF};
 
   Synced(kWriteModeNormal, 6);

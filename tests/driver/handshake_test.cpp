@@ -123,7 +123,9 @@ TEST(Image, HeaderJumpsToTheEntryAndBannerEndsInDollar) {
   EXPECT_EQ(byte(0), 0xE9);
   const uint32_t target = 3 + (byte(1) | byte(2) << 8);
   EXPECT_LT(target, m.CodeBytes());
-  if (!test::OnX86()) EXPECT_EQ(target, kDriverEntryOffset);
+  if (!test::OnX86()) {
+    EXPECT_EQ(target, kDriverEntryOffset);
+  }
   std::string banner;
   for (uint32_t at = kSignOnBannerOffset; banner.empty() || banner.back() != '$'; ++at) banner += char(byte(at));
   EXPECT_EQ(banner, kSignOnBanner);

@@ -52,7 +52,9 @@ TEST(OperationTable, TableInTheImageHasAnEntryOfItsOwnForEverySlot) {
     FarPtr at = m.OperationAddress(op.slot);
     EXPECT_EQ(at.segment, m.imageSegment());
     EXPECT_LT(at.offset, m.CodeBytes()) << "in the code part";
-    if (!test::OnX86()) EXPECT_EQ(SlotAtOffset(at.offset), op.slot);
+    if (!test::OnX86()) {
+      EXPECT_EQ(SlotAtOffset(at.offset), op.slot);
+    }
     offsets.insert(at.offset);
   }
   EXPECT_EQ(offsets.size(), 52u);
