@@ -481,22 +481,27 @@ struct Comparison {
   std::vector<std::string> peers;
 };
 
-// Takes "--json FILE" out of the arguments; repetitions default to 5.
+// Takes "--json FILE" out of the arguments. By default each benchmark runs in
+// nine repetitions of at least 0.2 s, the repetitions of all of them in a
+// random order, so that a slow spell of a shared machine falls on vidi and its
+// peers alike; an option given replaces its default.
 std::string TakeOptions(int& argc, char** argv, std::vector<char*>& args) {
+  static char defaults[][56] = {"--benchmark_repetitions=9", "--benchmark_min_time=0.2",
+                                "--benchmark_enable_random_interleaving=true"};
   std::string json;
-  bool repetitions = false;
+  std::vector<bool> given(std::size(defaults), false);
   args.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--json") == 0 && i + 1 < argc) {
       json = argv[++i];
       continue;
     }
-    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitions = true;
+    for (size_t d = 0; d < std::size(defaults); ++d)
+      if (std::strncmp(argv[i], defaults[d], std::strchr(defaults[d], '=') - defaults[d]) == 0) given[d] = true;
     args.push_back(argv[i]);
   }
-  static char defaults[][48] = {"--benchmark_repetitions=5"};
-  if (!repetitions)
-    for (char* d : defaults) args.push_back(d);
+  for (size_t d = 0; d < std::size(defaults); ++d)
+    if (!given[d]) args.push_back(defaults[d]);
   argc = static_cast<int>(args.size());
   args.push_back(nullptr);
   return json;
