@@ -8,6 +8,8 @@ namespace {
 constexpr uint8_t kResetByte = 1;
 }  // namespace
 
+void SendWord(Driver& d, uint16_t w) { d.io.ports.SendWord(w); }
+
 // The wait is unbounded: the controller is the only one who can end it.
 uint16_t ReceiveWord(Driver& d) {
   PortIo& ports = d.io.ports;

@@ -10,7 +10,7 @@ namespace vidi {
 
 // Waits until the controller accepts a word, then writes its low byte to the low
 // data port and its high byte to the high data port, back to back.
-inline void SendWord(Driver& d, uint16_t w) { d.io.ports.SendWord(w); }
+void SendWord(Driver& d, uint16_t w);
 
 // Waits until a word is waiting, then reads its low and its high byte.
 uint16_t ReceiveWord(Driver& d);
