@@ -306,6 +306,9 @@ void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, i
   const int64_t stepScaled = 2 * static_cast<int64_t>(dMinor) * m;
   int64_t scaled = (length + 2 * bias * length) * m;  // N(0) * m
   int64_t at = static_cast<int64_t>(r1) * kBoardSize + x1 - bias * kMinorStride;
+  // Four pixels a turn of the loop: its count and branch cost as much as a
+  // pixel's own work when the pixels share their cache lines.
+#pragma GCC unroll 4
   for (int32_t k = 0; k <= length; ++k) {
     uint8_t& p = pixels[at + (scaled >> kShift) * kMinorStride];
     p = kXor ? static_cast<uint8_t>(p ^ colour) : colour;
