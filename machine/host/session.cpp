@@ -138,7 +138,7 @@ std::vector<std::string> Session::TakeEventLines() {
 }
 
 CallReport Session::Finish(std::string_view text, const FarCallResult& result, int expectedBytes,
-                           std::string resultLine) {
+                           std::string&& resultLine) {
   CallReport report;
   if (transcript_ == Transcript::None) {
     machine_.dos().DropConsoleOutput();  // not shown; not kept either

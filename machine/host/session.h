@@ -77,7 +77,7 @@ class Session {
  private:
   CallReport Call(const Operation& op, const ScriptArgs& args, std::string_view text);
   CallReport Finish(std::string_view text, const FarCallResult& result, int expectedBytes,
-                    std::string resultLine);
+                    std::string&& resultLine);
   std::vector<std::string> TakeEventLines();
 
   Machine& machine_;
