@@ -144,14 +144,14 @@ Workload Demo() {
 
 std::unique_ptr<Machine> NewMachine() { return std::make_unique<Machine>(); }
 
-// The script as `vidi render` runs a script file: a pass that only checks every
-// line, then a pass that parses each line again and runs its call, no
-// transcript.
+// The script as `vidi render` runs a script file of up to 8 MiB: one pass
+// that checks every line and keeps its call in the compact form, then, the
+// script being free of errors, the calls run from there, no transcript.
 void RunScriptText(Machine& machine, std::string_view text) {
   ScriptParser check(false);
-  check.SetCheckOnly(true);
+  CallList calls;
   ForEachLine(text, [&](std::string_view line) {
-    check.ParseLine(line);
+    if (check.ParseLine(line) && check.Errors().empty()) calls.Append(check.Record());
     return !check.GaveUp();
   });
   if (!check.Errors().empty()) {
@@ -160,11 +160,7 @@ void RunScriptText(Machine& machine, std::string_view text) {
   }
   Session session(machine, Transcript::None);
   session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
-  ScriptParser run(false);
-  ForEachLine(text, [&](std::string_view line) {
-    if (run.ParseLine(line)) session.Run(run.Call());
-    return true;
-  });
+  for (const ScriptCall& call : calls) session.Run(call);
 }
 
 // Runs the calls once with every port access and command seen, the first time
@@ -201,9 +197,10 @@ void BM_Script(benchmark::State& state, const Workload* w) {
   state.SetItemsProcessed(state.iterations() * w->items);
 }
 
-// One pass of the parser over the script, as `vidi render` makes two of: items
-// are lines. The counter bytes_per_call is what the same script takes in the
-// compact call form (what standard input keeps), over its number of calls.
+// One pass of the parser over the script, keeping no call: items are lines.
+// The counter bytes_per_call is what the same script takes in the compact call
+// form (what a script file up to 8 MiB and standard input keep), over its
+// number of calls.
 void BM_Parse(benchmark::State& state, const Workload* w) {
   int64_t lines = 0;
   for (auto _ : state) {
@@ -280,8 +277,8 @@ long RunVidi(const std::string& script, const std::string& png) {
 }
 
 // 1,000,000 random lines from a script file through `vidi render`, end to
-// end: start, check pass, run pass, PNG. Its peak memory is set beside that of
-// an empty script.
+// end: start, check pass, run pass (a file of 19 MB is read twice), PNG. Its
+// peak memory is set beside that of an empty script.
 void BM_LongScript(benchmark::State& state) {
   constexpr int kCalls = 1'000'000;
   const std::string dir = (std::filesystem::temp_directory_path() / ("vidi_bench_" + std::to_string(getpid()))).string();

@@ -107,13 +107,15 @@ TEST_F(Cli, ReadsTheScriptFromStandardInput) {
 }
 
 // A script is checked whole, as it is read, before any call is made: a fault
-// on its last line of millions of bytes, read from a file or from standard
-// input, is named and nothing runs. The script is made here, not kept.
+// on its last line of millions of bytes, read from a file (large enough to be
+// read twice) or from standard input, is named and nothing runs. The script is
+// made here, not kept.
 TEST_F(Cli, ALongScriptIsCheckedWholeBeforeItRuns) {
   std::string text = "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\n";
   for (int i = 0; i < 250'000; ++i) text += "Line " + std::to_string(i % 1024) + " 0 1023 " + std::to_string(i % 1000) + "\n";
-  const int lines = 250'002;
-  ASSERT_GT(text.size(), 4'000'000u);
+  for (int i = 0; i < 2; ++i) text += "#" + std::string(3 << 20, '-') + "\n";
+  const int lines = 250'004;
+  ASSERT_GT(text.size(), 9u << 20);
   text += "Line 1 2 3\n";
   const fs::path script = Write("long.vidi", text);
   const std::string where = ":" + std::to_string(lines + 1) + ":1: Line takes 4 arguments (x1 y1 x2 y2), got 3; missing y2: end y, logical units\n";
@@ -132,16 +134,20 @@ TEST_F(Cli, ALongScriptIsCheckedWholeBeforeItRuns) {
 
 // A script of millions of bytes runs from a file, from standard input and from
 // a pipe given by name, with the same transcript: lines cross the blocks in
-// which it is read, one of them longer than a block.
+// which it is read, one of them longer than a block. A file this large is read
+// twice; the same script cut short, a file read once, runs the same as far as
+// it goes.
 TEST_F(Cli, ALongScriptRunsTheSameFromAFileAndFromAPipe) {
   std::string text = "OpenDisplay 1\r\nSetClipWindow 0 0 1023 1023\n";
   for (int i = 0; i < 40'000; ++i) {
     text += "# " + std::string(static_cast<size_t>(i % 97) * 3, '-') + "\n";
     if (i % 4000 == 0) text += "FillBox " + std::to_string(i / 40) + " 10 " + std::to_string(i / 40 + 5) + " 20\n";
   }
+  const std::string start = text;
   text += "PutBitmap x\"81" + std::string(1'500'000, ' ') + "18\" 1 2 0 0 7 0 0  # a line longer than a block\n";
+  for (int i = 0; i < 2; ++i) text += "#" + std::string(3 << 20, '=') + "\n";
   text += "GetColour";  // the last line needs no newline
-  ASSERT_GT(text.size(), 4'000'000u);
+  ASSERT_GT(text.size(), 9u << 20);
   const fs::path script = Write("long.vidi", text);
   const RunResult file = Vidi("trace " + script.string());
   ASSERT_EQ(file.status, 0) << file.err;
@@ -153,6 +159,11 @@ TEST_F(Cli, ALongScriptRunsTheSameFromAFileAndFromAPipe) {
     EXPECT_EQ(piped.status, 0) << args << "\n" << piped.err;
     EXPECT_TRUE(piped.out == file.out) << args;
   }
+  ASSERT_LT(start.size(), 8u << 20);
+  const RunResult once = Vidi("trace " + Write("start.vidi", start).string());
+  ASSERT_EQ(once.status, 0) << once.err;
+  EXPECT_EQ(file.out.substr(0, once.out.size()), once.out);
+  EXPECT_EQ(std::count(once.out.begin(), once.out.end(), '>'), 1 + 2 + 10);
 }
 
 // A line may be at most 4 MiB long; a longer one is refused, and the script
@@ -413,17 +424,22 @@ TEST_F(Cli, APackIsWrittenOnlyForAScriptWithoutErrors) {
   EXPECT_EQ(r.err, "vidi: cannot write /nonexistent/dir/x.pak: No such file or directory\n");
 }
 
-// A long script is packed as it is read, on its second pass: every call, and
-// each record its own size.
+// A long script is packed whole, from the calls kept as it was checked or, for
+// a file large enough to be read twice, as its second pass reads it: every
+// call, and each record its own size.
 TEST_F(Cli, ALongScriptIsPackedWhole) {
   std::string text;
   for (int i = 0; i < 100'000; ++i) text += "SetColour " + std::to_string(i % 16) + "\n";
-  const fs::path script = Write("long.vidi", text);
   const fs::path pack = dir_ / "long.pak";
-  RunResult r = Vidi("pack " + script.string() + " -o " + pack.string());
-  ASSERT_EQ(r.status, 0) << r.err;
-  // The header, the handshake (26 bytes) and 100,000 records of one word (14 bytes).
-  EXPECT_EQ(fs::file_size(pack), vidi::kPackHeaderBytes + 26 + 100'000u * 14);
+  // Read once, and with long comments large enough to be read twice.
+  const std::string comment = "#" + std::string(3 << 20, '-') + "\n";
+  for (const std::string& comments : {std::string(), comment + comment + comment}) {
+    const fs::path script = Write("long.vidi", text + comments);
+    RunResult r = Vidi("pack " + script.string() + " -o " + pack.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The header, the handshake (26 bytes) and 100,000 records of one word (14 bytes).
+    EXPECT_EQ(fs::file_size(pack), vidi::kPackHeaderBytes + 26 + 100'000u * 14);
+  }
 }
 
 }  // namespace

@@ -345,8 +345,9 @@ class Runner {
 };
 
 // `vidi pack`: the handshake, then the script's calls, as pack records. A
-// file is read a second time (`again`), as it is for running it; standard
-// input's calls were kept in `calls`. Nothing is left behind but a whole pack.
+// large file is read a second time (`again`), as it is for running it; the
+// calls of any other script were kept in `calls`. Nothing is left behind but a
+// whole pack.
 int WritePack(const Options& o, const std::string& name, std::FILE* again, const CallList& calls, size_t total,
               int linesSeen) {
   const bool toStdout = o.output == "-";
@@ -396,10 +397,15 @@ int WritePack(const Options& o, const std::string& name, std::FILE* again, const
   return kExitOk;
 }
 
-// A script file is read twice: a first pass checks it whole, and only when it
-// has no error does a second pass run its calls as it reads them. Standard
-// input, and a file that cannot be read twice (a pipe), is checked as it is
-// read and its calls kept in their compact form until it has been read whole.
+// A script is checked whole before any call is made. A script file larger than
+// this is read twice: a first pass checks it, and only when it has no error
+// does a second pass run its calls as it reads them, so that a script of any
+// length takes the same memory. A smaller file, standard input and a file that
+// cannot be read twice (a pipe) are checked as they are read and their calls
+// kept in the compact form, at most a few times the script's own size, until
+// the script has been read whole: a call is then parsed once, not twice.
+constexpr off_t kReadOnceBytes = 8 << 20;
+
 int RunScript(const Options& o) {
   const bool fromStdin = o.script == "-";
   const std::string name = fromStdin ? "<stdin>" : o.script;
@@ -415,7 +421,7 @@ int RunScript(const Options& o) {
     std::cerr << "vidi: cannot read " << o.script << ": " << std::strerror(EISDIR) << "\n";
     return kExitUsage;
   }
-  const bool twice = !fromStdin && known && S_ISREG(info.st_mode);
+  const bool twice = !fromStdin && known && S_ISREG(info.st_mode) && info.st_size > kReadOnceBytes;
   const bool keepText = o.command == "trace";
   auto close = [&] {
     if (!fromStdin) std::fclose(file);
