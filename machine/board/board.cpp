@@ -17,7 +17,8 @@ bool Inside(int32_t x, int32_t row) {
 
 // `rows` rows of n bytes of `value` from p, kBoardSize bytes apart: sixteen at
 // a time, the last sixteen of a row overlapping the ones before when n is not a
-// multiple of sixteen (eight and eight below sixteen bytes). Rows are short,
+// multiple of sixteen (eight and eight below sixteen bytes; two sixteens,
+// without a loop, up to 32). Rows are short,
 // and the string instruction GCC puts in place of such a loop, or of a memset
 // of a length it knows to be small, costs more than the stores themselves: GCC
 // is told to leave the loops as they are. Few and wide stores matter: each row
@@ -42,6 +43,13 @@ void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
     return;
   }
   const uint64_t sixteen[2] = {eight, eight};
+  if (n <= 32) {
+    for (; p != end; p += kBoardSize) {
+      std::memcpy(p, sixteen, 16);
+      std::memcpy(p + n - 16, sixteen, 16);
+    }
+    return;
+  }
   for (; p != end; p += kBoardSize) {
     for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
     std::memcpy(p + n - 16, sixteen, 16);
