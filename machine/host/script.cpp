@@ -434,9 +434,11 @@ struct ArgList {
   int count = 0;
 };
 
-const ArgList& ArgsOf(int index) {
-  static const std::array<ArgList, kHostCallCount> lists = [] {
-    std::array<ArgList, kHostCallCount> all{};
+using ArgLists = std::array<ArgList, kHostCallCount>;
+
+const ArgLists& AllArgs() {
+  static const ArgLists lists = [] {
+    ArgLists all{};
     const std::span<const Operation> calls = HostCalls();
     for (size_t i = 0; i < calls.size(); ++i) {
       ArgList& list = all[i];
@@ -448,8 +450,10 @@ const ArgList& ArgsOf(int index) {
     }
     return all;
   }();
-  return lists[static_cast<size_t>(index)];
+  return lists;
 }
+
+const ArgList& ArgsOf(int index) { return AllArgs()[static_cast<size_t>(index)]; }
 
 // The compact form of a call: the line (4 bytes), the call's index in
 // HostCalls() (1), the text's length (4) and the text, then per argument in
@@ -610,20 +614,12 @@ class ScriptParser::Impl {
   }
 
   // The number of decimal digits at p, with their value, when there are one to
-  // five; else 0. Numbers' lengths vary from one to the next, so a loop that
-  // stops at the first non-digit mispredicts its end once a number: with six
-  // bytes to read, the digits are taken without a branch on where they end.
-  static int QuickDigits(const char* p, const char* end, int32_t& value) {
+  // five; else 0. Six bytes from p can be read (the line is padded). Numbers'
+  // lengths vary from one to the next, so a loop that stops at the first
+  // non-digit mispredicts its end once a number: the digits are taken without
+  // a branch on where they end.
+  static int QuickDigits(const char* p, int32_t& value) {
     const auto digit = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(p[i])) - '0'; };
-    if (end - p < 6) {
-      int n = 0;
-      value = 0;
-      for (; n < end - p && digit(n) <= 9; ++n) {
-        if (n == 5) return 0;
-        value = value * 10 + static_cast<int32_t>(digit(n));
-      }
-      return n;
-    }
     uint32_t v = 0;
     int n = 0;
     bool more = true;
@@ -640,22 +636,30 @@ class ScriptParser::Impl {
 
   // The usual line: a name whose arguments are numbers written as short
   // decimal tokens and strings without escapes, between spaces, perhaps a
-  // comment after them. Such a line is parsed here in one sweep; any other
-  // line, and any line with an error, is left to the full parse, which makes
-  // the same call of every line taken here.
+  // comment after them. Such a line is parsed here in one sweep into its
+  // record; any other line, and any line with an error, is left to the full
+  // parse, which makes the same call of every line taken here.
   bool QuickLine(std::string_view line) {
     if (line.size() > kQuickBytes) return false;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p < end && Is(*p, kSpaceClass)) ++p;
+    // The line is copied with zero bytes after it. A zero byte is of no class
+    // the scans look for, so they stop at the line's end without a test of
+    // their own; one within the line stops them too, and such a line is left
+    // to the full parse, which refuses it.
+    char* const copy = quickLine_.data();
+    std::memcpy(copy, line.data(), line.size());
+    std::memset(copy + line.size(), 0, kQuickPad);
+    const char* p = copy;
+    const char* const end = copy + line.size();
+    const auto tokenEnds = [&] { return p == end || Is(*p, kSpaceClass | kCommentClass); };
+    while (Is(*p, kSpaceClass)) ++p;
     const char* const nameStart = p;
-    if (p == end || !Is(*p, kLetterClass)) return false;
-    while (p < end && Is(*p, kLetterClass | kDigitClass)) ++p;
-    if (p < end && !Is(*p, kSpaceClass | kCommentClass)) return false;
+    if (!Is(*p, kLetterClass)) return false;
+    while (Is(*p, kLetterClass | kDigitClass)) ++p;
+    if (!tokenEnds()) return false;
     const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
-    const int index = Names().Find(name);
+    const int index = names_.Find(name);
     if (index == NameIndex::kNotFound) return false;
-    const ArgList& list = ArgsOf(index);
+    const ArgList& list = argLists_[static_cast<size_t>(index)];
 
     // The record, as PutArg and the lines above it write it, in quick_: the
     // arguments go to `args` until the text before them is complete.
@@ -669,14 +673,15 @@ class ScriptParser::Impl {
     if (keepText_) t = std::copy(name.begin(), name.end(), t);
     for (int i = 0; i < list.count; ++i) {
       if (list.written[i] == Written::Nothing) continue;
-      if (p == end || !Is(*p, kSpaceClass)) return false;
-      while (p < end && Is(*p, kSpaceClass)) ++p;
+      if (!Is(*p, kSpaceClass)) return false;
+      do ++p;
+      while (Is(*p, kSpaceClass));
       const char* const token = p;
       if (list.written[i] == Written::Number) {
-        const bool negative = p < end && *p == '-';
+        const bool negative = *p == '-';
         p += negative;
         int32_t value = 0;
-        const int digits = QuickDigits(p, end, value);
+        const int digits = QuickDigits(p, value);
         if (digits == 0) return false;  // none, or six or more: left to the full parse
         p += digits;
         if (negative) value = -value;
@@ -684,13 +689,12 @@ class ScriptParser::Impl {
         *a++ = static_cast<uint8_t>(value);
         *a++ = static_cast<uint8_t>(value >> 8);
       } else {
-        if (p == end || *p != '"') return false;
+        if (*p != '"') return false;
         const char* const bytes = ++p;
-        while (p < end && *p != '"') {
-          if (*p == '\\' || Is(*p, kControlClass)) return false;
+        while (*p != '"') {
+          if (*p == '\\' || Is(*p, kControlClass)) return false;  // the zero byte after the line is a control byte
           ++p;
         }
-        if (p == end) return false;
         const auto count = static_cast<size_t>(p++ - bytes);
         const HostArgKind& kind = HostKind(list.kinds[i]);
         if (kind.countByte && count > 255) return false;
@@ -701,43 +705,21 @@ class ScriptParser::Impl {
         a = std::copy(bytes, bytes + count, a);
         if (kind.terminator) *a++ = 0;
       }
-      if (p < end && !Is(*p, kSpaceClass | kCommentClass)) return false;
+      if (!tokenEnds()) return false;
       if (keepText_) {
         *t++ = ' ';
         t = std::copy(token, p, t);
       }
     }
-    while (p < end && Is(*p, kSpaceClass)) ++p;
-    if (p < end && *p != '#') return false;
+    while (Is(*p, kSpaceClass)) ++p;
+    if (p != end && *p != '#') return false;
     for (; p < end; ++p)
       if (Is(*p, kControlClass)) return false;  // in the comment
     if (checkOnly_) return true;
 
-    const auto textBytes = static_cast<uint32_t>(t - text);
-    Store32(record + 5, textBytes);
-    const uint8_t* const argsAt = t;
+    Store32(record + 5, static_cast<uint32_t>(t - text));
     t = std::copy(args, a, t);
     quickBytes_ = static_cast<size_t>(t - record);
-
-    // The call's view, made here rather than read back from the record.
-    call_.line = lineNumber_;
-    call_.text = std::string_view(reinterpret_cast<const char*>(text), textBytes);
-    call_.op = &HostCalls()[static_cast<size_t>(index)];
-    call_.args.clear();
-    size_t at = 0;
-    for (int i = 0; i < list.count; ++i) {
-      ScriptArg arg{list.kinds[i], 0, {}};
-      if (list.written[i] == Written::Number) {
-        arg.word = Get16(argsAt + at);
-        at += 2;
-      } else if (list.written[i] != Written::Nothing) {
-        const uint16_t bytes = Get16(argsAt + at);
-        arg.data = std::span<const uint8_t>(argsAt + at + 2, bytes);
-        at += 2 + bytes;
-      }
-      call_.args.push_back(arg);
-    }
-    decoded_ = true;
     return true;
   }
 
@@ -891,6 +873,10 @@ class ScriptParser::Impl {
   static constexpr size_t kQuickBytes = 256;  // the longest line it takes
   static constexpr size_t kQuickArgBytes = 2 * kMaxArgs + kQuickBytes;
   std::array<uint8_t, 9 + kQuickBytes + kQuickArgBytes> quick_{};
+  static constexpr size_t kQuickPad = 8;  // zero bytes after the line's copy
+  std::array<char, kQuickBytes + kQuickPad> quickLine_{};
+  const NameIndex& names_ = Names();
+  const ArgLists& argLists_ = AllArgs();
   size_t quickBytes_ = 0;
   ScriptCall call_;
   bool decoded_ = false;
