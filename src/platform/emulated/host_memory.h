@@ -20,7 +20,7 @@ class HostMemory {
   uint8_t Read8(FarPtr p) const { return bytes_[Linear(p)]; }
   void Write8(FarPtr p, uint8_t value) {
     uint32_t a = Linear(p);
-    if (writeLog_) writeLog_->push_back(a);
+    if (writeLog_) [[unlikely]] Log(a);
     bytes_[a] = value;
   }
 
@@ -30,9 +30,9 @@ class HostMemory {
   }
   void Write16(FarPtr p, uint16_t value) {
     const uint32_t low = Linear(p), high = Linear(Advance(p, 1));
-    if (writeLog_) {
-      writeLog_->push_back(low);
-      writeLog_->push_back(high);
+    if (writeLog_) [[unlikely]] {
+      Log(low);
+      Log(high);
     }
     uint8_t* const bytes = bytes_.data();
     bytes[low] = static_cast<uint8_t>(value);
@@ -59,6 +59,9 @@ class HostMemory {
   void AttachWriteLog(std::vector<uint32_t>* log) { writeLog_ = log; }
 
  private:
+  // Out of line, so that a write without a log stays small enough to inline.
+  [[gnu::noinline, gnu::cold]] void Log(uint32_t linear) { writeLog_->push_back(linear); }
+
   std::vector<uint8_t> bytes_;
   std::vector<uint32_t>* writeLog_ = nullptr;
 };
