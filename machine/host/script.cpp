@@ -508,6 +508,12 @@ NumberStatus ParseNumber(std::string_view text, uint16_t& word) {
 
 ScriptCall DecodeCall(const uint8_t* record) {
   ScriptCall call;
+  DecodeCall(record, call);
+  return call;
+}
+
+void DecodeCall(const uint8_t* record, ScriptCall& call) {
+  call.args.clear();
   call.line = static_cast<int>(Get32(record));
   const uint8_t index = record[4];
   const uint32_t textBytes = Get32(record + 5);
@@ -528,7 +534,6 @@ ScriptCall DecodeCall(const uint8_t* record) {
       call.args.push_back(ScriptArg{kind, 0, {}});
     }
   }
-  return call;
 }
 
 // ---- the parser --------------------------------------------------------------
@@ -585,7 +590,11 @@ class ScriptParser::Impl {
 
   const ScriptCall& Call() {
     if (!decoded_) {
-      call_ = Record().empty() ? ScriptCall{} : DecodeCall(Record().data());
+      if (Record().empty()) {
+        call_ = ScriptCall{};
+      } else {
+        DecodeCall(Record().data(), call_);
+      }
       decoded_ = true;
     }
     return call_;

@@ -59,14 +59,23 @@ struct ScriptCall {
   ScriptArgs args;                // one per table argument, in table order (outputs included)
 };
 
+// Reads a call back from its compact form, into `call` or as a new one.
+void DecodeCall(const uint8_t* record, ScriptCall& call);
+ScriptCall DecodeCall(const uint8_t* record);
+
 // Calls in their compact form. Views taken from a list stay valid while it
 // lives, also when the list grows or is moved.
 class CallList {
  public:
+  // Each call is read into the iterator's own view, which the next one
+  // replaces: copy a call to keep it.
   class Iterator {
    public:
     Iterator(const CallList* list, size_t index) : list_(list), index_(index) {}
-    ScriptCall operator*() const { return (*list_)[index_]; }
+    const ScriptCall& operator*() const {
+      DecodeCall(list_->starts_[index_], call_);
+      return call_;
+    }
     Iterator& operator++() {
       ++index_;
       return *this;
@@ -76,6 +85,7 @@ class CallList {
    private:
     const CallList* list_;
     size_t index_;
+    mutable ScriptCall call_;
   };
 
   size_t size() const { return starts_.size(); }
@@ -99,9 +109,6 @@ class CallList {
   size_t heldBytes_ = 0;
   std::vector<const uint8_t*> starts_;
 };
-
-// Reads a call back from its compact form.
-ScriptCall DecodeCall(const uint8_t* record);
 
 struct ScriptError {
   int line = 0;    // 1-based
