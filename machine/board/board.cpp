@@ -499,21 +499,6 @@ uint64_t Board::PendingReadWords() const {
 
 // ---- command decoder -------------------------------------------------------
 
-void Board::ReceiveWord(uint16_t word) {
-  ++counters_.wordsReceived;
-  if (phase_ == Phase::Operands && command_.size() < operandsWanted_) {
-    command_.push_back(word);
-    return;
-  }
-  if (phase_ == Phase::BlockIn && block_.next + 1 < block_.count) {
-    command_.push_back(word);
-    Plot(block_.X(), block_.row, static_cast<uint8_t>(word & 0x0F));
-    block_.Advance();
-    return;
-  }
-  ReceiveOtherWord(word);
-}
-
 void Board::ReceiveOtherWord(uint16_t word) {
   if (phase_ == Phase::BlockOut) {
     // The host moved on before reading the whole block: the rest is dropped and

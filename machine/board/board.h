@@ -78,8 +78,7 @@ class Board final : public PortIo {
   // board ready and the low byte, are made here; the rest in InOther and
   // OutOther.
   uint8_t In(uint16_t port) override {
-    if (port == kControlPort && !stalled_ && acceptWait_ == 0 && phase_ != Phase::BlockOut)
-      return kStatusAcceptsWord | kStatusNoWordWaiting;
+    if (port == kControlPort && ReadyForWord()) return kStatusAcceptsWord | kStatusNoWordWaiting;
     return InOther(port);
   }
   void Out(uint16_t port, uint8_t value) override {
@@ -88,6 +87,16 @@ class Board final : public PortIo {
       return;
     }
     OutOther(port, value);
+  }
+
+  // Whether a status poll now says the board accepts a word, with nothing to
+  // read; and, when it does, what writing w to the data ports then does, low
+  // byte first: a word sent the way the driver sends one, in one call.
+  bool ReadyForWord() const { return !stalled_ && acceptWait_ == 0 && phase_ != Phase::BlockOut; }
+  void TakeWord(uint16_t w) {
+    lowLatch_ = static_cast<uint8_t>(w);
+    acceptWait_ = busyPolls_;
+    ReceiveWord(w);
   }
 
   // Picture access. Positions outside the picture read 0 and are not written.
@@ -160,7 +169,20 @@ class Board final : public PortIo {
   // A word completed on the data ports. An operand that is not a command's
   // last and a pixel word of a block being written are taken here; the rest in
   // ReceiveOtherWord.
-  void ReceiveWord(uint16_t word);
+  void ReceiveWord(uint16_t word) {
+    ++counters_.wordsReceived;
+    if (phase_ == Phase::Operands && command_.size() < operandsWanted_) {
+      command_.push_back(word);
+      return;
+    }
+    if (phase_ == Phase::BlockIn && block_.next + 1 < block_.count) {
+      command_.push_back(word);
+      Plot(block_.X(), block_.row, static_cast<uint8_t>(word & 0x0F));
+      block_.Advance();
+      return;
+    }
+    ReceiveOtherWord(word);
+  }
   void ReceiveOtherWord(uint16_t word);
   void StartCommand(uint16_t word);
   void Execute();

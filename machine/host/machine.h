@@ -65,9 +65,16 @@ class MachinePorts final : public PortIo {
     board_.Out(port, value);
   }
   // The word's accesses in one call: the same checks and the same board calls
-  // as through In and Out, without a virtual call for each byte.
+  // as through In and Out, without a virtual call for each byte. A board ready
+  // for the word takes it at once, as its first status poll would have found.
   void SendWord(uint16_t w) override {
     if (tap_.Recording() || guard_.HasBudget()) return tap_.SendWord(w);
+    if (board_.ReadyForWord()) {
+      guard_.CheckIn(kControlPort);
+      guard_.CheckOut(kDataPortLow);
+      board_.TakeWord(w);
+      return;
+    }
     Direct direct{guard_, board_};
     SendPolledWord(direct, w);
   }
