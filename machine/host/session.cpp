@@ -1,6 +1,7 @@
 #include "host/session.h"
 
 #include <array>
+#include <bit>
 #include <optional>
 #include <span>
 
@@ -178,10 +179,14 @@ CallLayout LayOutCall(const ScriptArgs& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const ScriptArg& a = args[i];
     const HostArgKind& kind = HostKind(a.kind);
+    if (kind.placed == Placed::Word) {  // the usual argument, first
+      l.words[l.wordCount++] = a.word;
+      continue;
+    }
     uint16_t at = 0;
     switch (kind.placed) {
       case Placed::Nothing: continue;
-      case Placed::Word: l.words[l.wordCount++] = a.word; continue;
+      case Placed::Word: continue;  // taken above
       case Placed::Data:
         at = data;
         l.data[l.dataCount++] = {at, a.data};
@@ -225,9 +230,9 @@ CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::strin
     if (kind.show) shown[shownCount++] = {op.args[out.arg].name, &kind, at, false};
   }
   if (l.hostBlock) m.Write16(Advance(machine_.hostBlock(), kHostBlockMagic), l.magic);
-  std::array<uint16_t, 2 * kMaxArgs> words;
+  std::array<uint16_t, 2 * kMaxArgs> words = l.words;
   const size_t wordCount = l.wordCount;
-  for (size_t w = 0; w < wordCount; ++w) words[w] = (l.segmentWords >> w & 1) ? seg : l.words[w];
+  for (unsigned bits = l.segmentWords; bits != 0; bits &= bits - 1) words[std::countr_zero(bits)] = seg;
 
   // The handshake is reached through image offset 0, every other call through its slot.
   const FarPtr target =

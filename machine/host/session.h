@@ -43,7 +43,7 @@ struct CallLayout {
 
   // The argument words in the order they are pushed; the segment word of a
   // far pointer is 0 here and its bit is set in segmentWords.
-  std::array<uint16_t, 2 * kMaxArgs> words;
+  std::array<uint16_t, 2 * kMaxArgs> words{};
   size_t wordCount = 0;
   uint16_t segmentWords = 0;
   std::array<Data, kMaxArgs> data;  // strings, dot lists, bitmaps from kHostDataOffset on
