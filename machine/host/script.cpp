@@ -432,6 +432,8 @@ struct ArgList {
   std::array<Arg, kMaxArgs> kinds{};
   std::array<Written, kMaxArgs> written{};
   int count = 0;
+  int numbers = 0;           // of them written as numbers
+  bool numbersOnly = false;  // every argument written is a number
 };
 
 using ArgLists = std::array<ArgList, kHostCallCount>;
@@ -446,7 +448,10 @@ const ArgLists& AllArgs() {
       for (int a = 0; a < list.count; ++a) {
         list.kinds[a] = calls[i].args[a].kind;
         list.written[a] = HostKind(list.kinds[a]).written;
+        list.numbers += list.written[a] == Written::Number;
       }
+      list.numbersOnly = std::all_of(list.written.begin(), list.written.begin() + list.count,
+                                     [](Written w) { return w == Written::Number || w == Written::Nothing; });
     }
     return all;
   }();
@@ -680,6 +685,7 @@ class ScriptParser::Impl {
     uint8_t* t = text;
     uint8_t* a = args;
     if (keepText_) t = std::copy(name.begin(), name.end(), t);
+    if (list.numbersOnly && !keepText_ && PlainNumbers(p, end, list.numbers, text)) return true;
     for (int i = 0; i < list.count; ++i) {
       if (list.written[i] == Written::Nothing) continue;
       if (!Is(*p, kSpaceClass)) return false;
@@ -720,15 +726,50 @@ class ScriptParser::Impl {
         t = std::copy(token, p, t);
       }
     }
-    while (Is(*p, kSpaceClass)) ++p;
-    if (p != end && *p != '#') return false;
-    for (; p < end; ++p)
-      if (Is(*p, kControlClass)) return false;  // in the comment
+    if (!RestIsComment(p, end)) return false;
     if (checkOnly_) return true;
 
     Store32(record + 5, static_cast<uint32_t>(t - text));
     t = std::copy(args, a, t);
     quickBytes_ = static_cast<size_t>(t - record);
+    return true;
+  }
+
+  // The commonest line of all, for a record without text: `count` numbers
+  // after the name at p, each after a single space. Their words go straight
+  // to `to`, the record's place after its empty text. False, with nothing
+  // made, for a line written any other way, which the quick path then takes
+  // as any other.
+  bool PlainNumbers(const char* p, const char* end, int count, uint8_t* to) {
+    uint8_t* w = to;
+    for (int k = 0; k < count; ++k) {
+      if (*p != ' ') return false;
+      ++p;
+      const bool negative = *p == '-';
+      p += negative;
+      int32_t value = 0;
+      const int digits = QuickDigits(p, value);
+      if (digits == 0) return false;
+      p += digits;
+      if (negative) value = -value;
+      if (value < -32768 || value > 65535) return false;
+      *w++ = static_cast<uint8_t>(value);
+      *w++ = static_cast<uint8_t>(value >> 8);
+    }
+    if ((p != end && !Is(*p, kSpaceClass | kCommentClass)) || !RestIsComment(p, end)) return false;
+    if (checkOnly_) return true;
+    Store32(quick_.data() + 5, 0);
+    quickBytes_ = static_cast<size_t>(w - quick_.data());
+    return true;
+  }
+
+  // Whether the line from p on is spaces, perhaps a comment after them, and
+  // no control byte.
+  static bool RestIsComment(const char* p, const char* end) {
+    while (Is(*p, kSpaceClass)) ++p;
+    if (p != end && *p != '#') return false;
+    for (; p < end; ++p)
+      if (Is(*p, kControlClass)) return false;  // in the comment
     return true;
   }
 
