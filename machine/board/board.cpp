@@ -44,9 +44,17 @@ void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
   }
   const uint64_t sixteen[2] = {eight, eight};
   if (n <= 32) {
-    for (; p != end; p += kBoardSize) {
-      std::memcpy(p, sixteen, 16);
-      std::memcpy(p + n - 16, sixteen, 16);
+    const auto row = [&](uint8_t* q) {
+      std::memcpy(q, sixteen, 16);
+      std::memcpy(q + n - 16, sixteen, 16);
+    };
+    if (rows % 2 != 0) {
+      row(p);
+      p += kBoardSize;
+    }
+    for (; p != end; p += 2 * kBoardSize) {  // two rows a turn: the loop costs as much as a row's stores
+      row(p);
+      row(p + kBoardSize);
     }
     return;
   }
