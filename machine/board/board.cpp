@@ -15,7 +15,7 @@ bool Inside(int32_t x, int32_t row) {
   return x >= 0 && x < kBoardSize && row >= 0 && row < kBoardSize;
 }
 
-// `rows` rows of n bytes of `value` from p, kBoardSize bytes apart: sixteen at
+// `rows` rows of n bytes of `value` from p, kRowStride bytes apart: sixteen at
 // a time, the last sixteen of a row overlapping the ones before when n is not a
 // multiple of sixteen (eight and eight below sixteen bytes; two sixteens,
 // without a loop, up to 32). Rows are short,
@@ -28,15 +28,16 @@ bool Inside(int32_t x, int32_t row) {
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
 void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
-  uint8_t* const end = p + rows * kBoardSize;
+  constexpr size_t kRowStride = Board::kRowStride;
+  uint8_t* const end = p + rows * kRowStride;
   if (n < 8) {
-    for (; p != end; p += kBoardSize)
+    for (; p != end; p += kRowStride)
       for (size_t i = 0; i < n; ++i) p[i] = value;
     return;
   }
   const uint64_t eight = 0x0101010101010101u * value;
   if (n < 16) {
-    for (; p != end; p += kBoardSize) {
+    for (; p != end; p += kRowStride) {
       std::memcpy(p, &eight, 8);
       std::memcpy(p + n - 8, &eight, 8);
     }
@@ -50,15 +51,15 @@ void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
     };
     if (rows % 2 != 0) {
       row(p);
-      p += kBoardSize;
+      p += kRowStride;
     }
-    for (; p != end; p += 2 * kBoardSize) {  // two rows a turn: the loop costs as much as a row's stores
+    for (; p != end; p += 2 * kRowStride) {  // two rows a turn: the loop costs as much as a row's stores
       row(p);
-      row(p + kBoardSize);
+      row(p + kRowStride);
     }
     return;
   }
-  for (; p != end; p += kBoardSize) {
+  for (; p != end; p += kRowStride) {
     for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
     std::memcpy(p + n - 16, sixteen, 16);
   }
@@ -141,7 +142,8 @@ const BoardCommandSpec* Board::FindCommand(uint16_t word) {
   return row ? &row->spec : nullptr;
 }
 
-Board::Board() : pixels_(static_cast<size_t>(kBoardSize) * kBoardSize, 0) {
+Board::Board()
+    : pixels_(static_cast<size_t>(kBoardSize) * kRowStride, 0), picture_(static_cast<size_t>(kBoardSize) * kBoardSize, 0) {
   rowMark_.fill(kStored);
   ResetRegisters();
 }
@@ -155,7 +157,7 @@ void Board::ResetRegisters() {
 // ---- marked rows -------------------------------------------------------------
 
 void Board::StoreRow(int32_t row) const {
-  std::memset(&pixels_[static_cast<size_t>(row) * kBoardSize], rowMark_[row], kBoardSize);
+  std::memset(&pixels_[static_cast<size_t>(row) * kRowStride], rowMark_[row], kBoardSize);
   rowMark_[row] = kStored;
   --markedRows_;
 }
@@ -176,7 +178,14 @@ void Board::MarkRows(int32_t lo, int32_t hi, uint8_t colour) {
 
 const std::vector<uint8_t>& Board::Picture() const {
   StoreRows(0, kBoardSize - 1);
-  return pixels_;
+  for (size_t row = 0; row < kBoardSize; ++row)
+    std::memcpy(&picture_[row * kBoardSize], &pixels_[row * kRowStride], kBoardSize);
+  return picture_;
+}
+
+const uint8_t* Board::RowPixels(int row) const {
+  StoreRows(row, row);
+  return &pixels_[static_cast<size_t>(row) * kRowStride];
 }
 
 // ---- picture ---------------------------------------------------------------
@@ -184,7 +193,7 @@ const std::vector<uint8_t>& Board::Picture() const {
 uint8_t Board::PixelAtRow(int x, int row) const {
   if (!Inside(x, row)) return 0;
   if (rowMark_[row] != kStored) return rowMark_[row];
-  return pixels_[static_cast<size_t>(row) * kBoardSize + x];
+  return pixels_[static_cast<size_t>(row) * kRowStride + x];
 }
 
 uint8_t Board::ScreenPixel(int x, int y) const { return PixelAtRow(x, kBoardSize - 1 - y); }
@@ -192,7 +201,7 @@ uint8_t Board::ScreenPixel(int x, int y) const { return PixelAtRow(x, kBoardSize
 void Board::SetPixelAtRow(int x, int row, uint8_t value) {
   if (!Inside(x, row)) return;
   if (rowMark_[row] != kStored) StoreRow(row);
-  pixels_[static_cast<size_t>(row) * kBoardSize + x] = value & 0x0F;
+  pixels_[static_cast<size_t>(row) * kRowStride + x] = value & 0x0F;
 }
 
 void Board::SetScreenPixel(int x, int y, uint8_t value) {
@@ -248,7 +257,7 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
 
   // Both ends on the screen: so is every pixel between them.
   if (solid && Inside(x1, r1) && Inside(x2, r2)) {
-    const int32_t majorStride = majorStep * (xMajor ? 1 : kBoardSize);
+    const int32_t majorStride = majorStep * (xMajor ? 1 : kRowStride);
     if (xMajor) {
       XorMode() ? DrawSolidLineOnScreen<true, true>(x1, r1, majorStride, length, dMinor)
                 : DrawSolidLineOnScreen<false, true>(x1, r1, majorStride, length, dMinor);
@@ -287,7 +296,7 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
     if (drawn && minor >= 0 && minor < kBoardSize) {
       const int32_t x = xMajor ? major : minor;
       const int32_t row = xMajor ? minor : major;
-      uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
+      uint8_t& p = pixels_[static_cast<size_t>(row) * kRowStride + x];
       p = xorMode ? static_cast<uint8_t>(p ^ colour_) : colour_;
       ++counters_.pixelsWritten;
     }
@@ -312,7 +321,7 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
 // 1 / 2L above 2^-11. N(k) * m grows by 2 * dMinor * m a step.
 template <bool kXor, bool kXMajor>
 void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t length, int32_t dMinor) {
-  constexpr int64_t kMinorStride = kXMajor ? kBoardSize : 1;
+  constexpr int64_t kMinorStride = kXMajor ? kRowStride : 1;
   constexpr int kShift = 40;
   const uint8_t colour = colour_;
   uint8_t* const pixels = pixels_.data();
@@ -321,7 +330,7 @@ void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, i
   const int64_t bias = dMinor < 0 ? -static_cast<int64_t>(dMinor) : 0;
   const int64_t stepScaled = 2 * static_cast<int64_t>(dMinor) * m;
   int64_t scaled = (length + 2 * bias * length) * m;  // N(0) * m
-  int64_t at = static_cast<int64_t>(r1) * kBoardSize + x1 - bias * kMinorStride;
+  int64_t at = static_cast<int64_t>(r1) * kRowStride + x1 - bias * kMinorStride;
   // Four pixels a turn of the loop: its count and branch cost as much as a
   // pixel's own work when the pixels share their cache lines.
 #pragma GCC unroll 4
@@ -345,7 +354,7 @@ void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   if (xLo > xHi || rLo > rHi) return;
   const size_t width = static_cast<size_t>(xHi - xLo + 1);
   const size_t rows = static_cast<size_t>(rHi - rLo + 1);
-  uint8_t* first = &pixels_[static_cast<size_t>(rLo) * kBoardSize + xLo];
+  uint8_t* first = &pixels_[static_cast<size_t>(rLo) * kRowStride + xLo];
   const uint8_t colour = colour_;
   if (width == kBoardSize && !XorMode()) {
     MarkRows(rLo, rHi, colour);
@@ -355,7 +364,7 @@ void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   StoreRows(rLo, rHi);
   if (XorMode()) {
     for (size_t row = 0; row < rows; ++row) {
-      uint8_t* p = first + row * kBoardSize;
+      uint8_t* p = first + row * kRowStride;
       for (size_t x = 0; x < width; ++x) p[x] ^= colour;
     }
   } else {

@@ -72,6 +72,9 @@ std::string FormatCounters(const BoardCounters& c);
 
 class Board final : public PortIo {
  public:
+  // How far apart the picture's rows lie in the board's own memory (see pixels_).
+  static constexpr size_t kRowStride = kBoardSize + 64;
+
   Board();
 
   // PortIo. The accesses of every word sent, a status poll that finds the
@@ -104,8 +107,11 @@ class Board final : public PortIo {
   uint8_t ScreenPixel(int x, int y) const;
   void SetPixelAtRow(int x, int row, uint8_t value);
   void SetScreenPixel(int x, int y, uint8_t value);
-  // The whole picture, row 0 first, 1024 bytes a row.
+  // The whole picture, row 0 first, 1024 bytes a row: a copy, made anew by
+  // each call.
   const std::vector<uint8_t>& Picture() const;
+  // The 1024 pixels of one row (0..1023), valid until the board next draws.
+  const uint8_t* RowPixels(int row) const;
   void Clear();
   // Power-on state: picture cleared, decoder idle, registers and counters reset,
   // no busy pattern, not stalled. The command observer and the choice of
@@ -204,7 +210,7 @@ class Board final : public PortIo {
   void Plot(int32_t x, int32_t row, uint8_t value) {
     if (x < 0 || x >= kBoardSize || row < 0 || row >= kBoardSize) return;
     if (rowMark_[row] != kStored) StoreRow(row);
-    uint8_t& p = pixels_[static_cast<size_t>(row) * kBoardSize + x];
+    uint8_t& p = pixels_[static_cast<size_t>(row) * kRowStride + x];
     p = XorMode() ? static_cast<uint8_t>(p ^ value) : value;
     ++counters_.pixelsWritten;
   }
@@ -217,12 +223,17 @@ class Board final : public PortIo {
   static Block MakeBlock(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void ResetRegisters();
 
-  // pixels_[row * 1024 + x], for a row whose mark is kStored; any other mark
-  // is the colour of every pixel of its row, whose bytes are not yet written.
-  // Marked rows are written when they are drawn on and when Picture() is read,
-  // which is why the picture may change in a const call.
+  // pixels_[row * kRowStride + x], for a row whose mark is kStored; any other
+  // mark is the colour of every pixel of its row, whose bytes are not yet
+  // written. Marked rows are written when they are drawn on and when Picture()
+  // is read, which is why the picture may change in a const call. Rows lie a
+  // cache line more than their 1024 bytes apart: at a power-of-two distance
+  // the pixels of a steep line all fall in a few sets of the cache, which
+  // made drawing one take nearly twice as long. Picture() gives the rows back
+  // to back, in picture_.
   static constexpr uint8_t kStored = 0xFF;
   mutable std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> picture_;
   mutable std::array<uint8_t, kBoardSize> rowMark_;
   mutable int32_t markedRows_ = 0;
   uint8_t colour_ = 15;

@@ -71,10 +71,9 @@ void FrameWriter::Publish(const Board& board) {
   const uint32_t before = sequence.load(std::memory_order_relaxed);
   sequence.store(before + 1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
-  const uint8_t* rows = board.Picture().data();
   uint8_t* lines = map_ + sizeof(FrameHeader);
   for (int y = 0; y < kBoardSize; ++y)
-    std::memcpy(lines + size_t{kBoardSize} * y, rows + size_t{kBoardSize} * (kBoardSize - 1 - y), kBoardSize);
+    std::memcpy(lines + size_t{kBoardSize} * y, board.RowPixels(kBoardSize - 1 - y), kBoardSize);
   ++Header(map_).frames;
   sequence.store(before + 2, std::memory_order_release);
 }

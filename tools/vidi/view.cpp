@@ -383,7 +383,7 @@ const uint8_t* Viewer::ScreenLine(int y) const {
   static const std::array<uint8_t, kBoardSize> blank{};
   if (Attaching())
     return frame_.pixels.empty() ? blank.data() : frame_.pixels.data() + size_t{kBoardSize} * static_cast<size_t>(y);
-  return machine_->board().Picture().data() + size_t{kBoardSize} * static_cast<size_t>(kBoardSize - 1 - y);
+  return machine_->board().RowPixels(kBoardSize - 1 - y);
 }
 
 // The picture shown as `vidi render` writes it, into SCRIPT-N.png (or, with
