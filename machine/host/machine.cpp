@@ -151,9 +151,13 @@ FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, s
   Registers& r = result.regs;
   r.ss = hostSegment_;
   r.sp = kHostStackTop;
+  // SP stays even, so a word pushed never wraps inside the segment; At wraps
+  // the linear address at 1 MiB as Linear does.
+  const uint32_t stack = Linear(FarPtr{r.ss, 0});
   auto push = [&](uint16_t w) {
     r.sp = static_cast<uint16_t>(r.sp - 2);
-    memory_.Write16(FarPtr{r.ss, r.sp}, w);
+    memory_.At(stack + r.sp) = static_cast<uint8_t>(w);
+    memory_.At(stack + r.sp + 1u) = static_cast<uint8_t>(w >> 8);
   };
   for (uint16_t w : words) push(w);
   const uint16_t spAtCall = r.sp;
