@@ -150,19 +150,22 @@ FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, s
   FarCallResult result;
   Registers& r = result.regs;
   r.ss = hostSegment_;
-  r.sp = kHostStackTop;
-  // SP stays even, so a word pushed never wraps inside the segment; At wraps
-  // the linear address at 1 MiB as Linear does.
+  // SP stays even, so a word pushed never wraps inside the segment; the linear
+  // address wraps at 1 MiB as Linear does. Memory, SP and the stack's base are
+  // held here, not read again after every byte stored.
+  uint8_t* const bytes = &memory_.At(0);
   const uint32_t stack = Linear(FarPtr{r.ss, 0});
+  uint16_t sp = kHostStackTop;
   auto push = [&](uint16_t w) {
-    r.sp = static_cast<uint16_t>(r.sp - 2);
-    memory_.At(stack + r.sp) = static_cast<uint8_t>(w);
-    memory_.At(stack + r.sp + 1u) = static_cast<uint8_t>(w >> 8);
+    sp = static_cast<uint16_t>(sp - 2);
+    bytes[(stack + sp) & (HostMemory::kSize - 1)] = static_cast<uint8_t>(w);
+    bytes[(stack + sp + 1u) & (HostMemory::kSize - 1)] = static_cast<uint8_t>(w >> 8);
   };
   for (uint16_t w : words) push(w);
-  const uint16_t spAtCall = r.sp;
+  const uint16_t spAtCall = sp;
   push(hostSegment_);  // the far call pushes CS, then IP
   push(kHostReturnOffset);
+  r.sp = sp;
   r.cs = target.segment;
   r.ip = target.offset;
 
