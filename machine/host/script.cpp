@@ -458,7 +458,11 @@ const ArgLists& AllArgs() {
   return lists;
 }
 
-const ArgList& ArgsOf(int index) { return AllArgs()[static_cast<size_t>(index)]; }
+// Made before main, from tables that are constant data: a lookup costs no
+// check that the lists are made.
+const ArgLists& kArgLists = AllArgs();
+
+const ArgList& ArgsOf(int index) { return kArgLists[static_cast<size_t>(index)]; }
 
 // The compact form of a call: the line (4 bytes), the call's index in
 // HostCalls() (1), the text's length (4) and the text, then per argument in
