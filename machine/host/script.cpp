@@ -522,7 +522,6 @@ ScriptCall DecodeCall(const uint8_t* record) {
 }
 
 void DecodeCall(const uint8_t* record, ScriptCall& call) {
-  call.args.clear();
   call.line = static_cast<int>(Get32(record));
   const uint8_t index = record[4];
   const uint32_t textBytes = Get32(record + 5);
@@ -530,17 +529,18 @@ void DecodeCall(const uint8_t* record, ScriptCall& call) {
   const uint8_t* p = record + 9 + textBytes;
   call.op = &HostCalls()[index];
   const ArgList& list = ArgsOf(index);
+  ScriptArg* const args = call.args.Resize(static_cast<size_t>(list.count));
   for (int i = 0; i < list.count; ++i) {
     const Arg kind = list.kinds[i];
     if (list.written[i] == Written::Number) {
-      call.args.push_back(ScriptArg{kind, Get16(p), {}});
+      args[i] = ScriptArg{kind, Get16(p), {}};
       p += 2;
     } else if (list.written[i] != Written::Nothing) {
       const uint16_t bytes = Get16(p);
-      call.args.push_back(ScriptArg{kind, 0, std::span<const uint8_t>(p + 2, bytes)});
+      args[i] = ScriptArg{kind, 0, std::span<const uint8_t>(p + 2, bytes)};
       p += 2 + bytes;
     } else {
-      call.args.push_back(ScriptArg{kind, 0, {}});
+      args[i] = ScriptArg{kind, 0, {}};
     }
   }
 }

@@ -43,6 +43,11 @@ class ScriptArgs {
   const ScriptArg* end() const { return items_.data() + count_; }
   void push_back(const ScriptArg& arg) { items_[count_++] = arg; }
   void clear() { count_ = 0; }
+  // Makes the list n arguments long, to be written through the pointer given.
+  ScriptArg* Resize(size_t n) {
+    count_ = n;
+    return items_.data();
+  }
 
  private:
   std::array<ScriptArg, kMaxArgs> items_{};
