@@ -100,7 +100,7 @@ void PackWriter::Write(const Operation& op, const ScriptArgs& args, uint32_t lin
   for (size_t w = 0; w < l.wordCount; ++w) Put16(r, l.words[w]);
   for (size_t d = 0; d < l.dataCount; ++d) {
     Put16(r, l.data[d].offset);
-    Put16(r, static_cast<uint16_t>(l.data[d].bytes.size()));
+    Put16(r, static_cast<uint16_t>(args[l.data[d].arg].data.size()));
   }
   if (l.hostBlock) {  // the magic is data like any other: two bytes in the HostBlock
     Put16(r, kHostBlockOffset + kHostBlockMagic);
@@ -113,7 +113,10 @@ void PackWriter::Write(const Operation& op, const ScriptArgs& args, uint32_t lin
     const bool zero = HostKind(out.kind).placed == Placed::Output;
     Put8(r, static_cast<uint8_t>(static_cast<uint8_t>(OutputOf(out.kind)) | (zero ? kPackZeroFirst : 0)));
   }
-  for (size_t d = 0; d < l.dataCount; ++d) r.insert(r.end(), l.data[d].bytes.begin(), l.data[d].bytes.end());
+  for (size_t d = 0; d < l.dataCount; ++d) {
+    const std::span<const uint8_t> bytes = args[l.data[d].arg].data;
+    r.insert(r.end(), bytes.begin(), bytes.end());
+  }
   if (l.hostBlock) Put16(r, l.magic);
   Emit(out_, r);
   ++written_;

@@ -189,7 +189,7 @@ CallLayout LayOutCall(const ScriptArgs& args) {
       case Placed::Word: continue;  // taken above
       case Placed::Data:
         at = data;
-        l.data[l.dataCount++] = {at, a.data};
+        l.data[l.dataCount++] = {at, static_cast<uint8_t>(i)};
         data = static_cast<uint16_t>(data + ((a.data.size() + 1) & ~size_t{1}));
         break;
       case Placed::Output:
@@ -216,7 +216,7 @@ CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::strin
   const CallLayout l = LayOutCall(args);
   for (size_t d = 0; d < l.dataCount; ++d) {
     const FarPtr at{seg, l.data[d].offset};
-    const std::span<const uint8_t> bytes = l.data[d].bytes;
+    const std::span<const uint8_t> bytes = args[l.data[d].arg].data;
     for (size_t k = 0; k < bytes.size(); ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), bytes[k]);
   }
   std::array<Shown, kMaxArgs> shown;

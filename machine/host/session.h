@@ -31,8 +31,8 @@ enum class Transcript { Commands, Ports, None };
 // writes the same layout for REPLAY.COM, which adds its own work segment.
 struct CallLayout {
   struct Data {
-    uint16_t offset;                // in the host's segment
-    std::span<const uint8_t> bytes;  // the script's bytes, placed there before the call
+    uint16_t offset;  // in the host's segment
+    uint8_t arg;      // the argument whose bytes are placed there before the call
   };
   struct Output {
     uint16_t offset;  // in the host's segment
