@@ -12,6 +12,23 @@
 namespace vidi {
 namespace {
 
+// Copies n bytes. The short lengths of a script's lines and records are
+// copied by two overlapping moves of 8 or 16 bytes, inline: a call of memcpy
+// for them costs more than the copy.
+void CopyBytes(void* to, const void* from, size_t n) {
+  auto* d = static_cast<uint8_t*>(to);
+  const auto* s = static_cast<const uint8_t*>(from);
+  if (n >= 16 && n <= 32) {
+    std::memcpy(d, s, 16);
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8 && n < 16) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else {
+    std::memcpy(d, s, n);
+  }
+}
+
 // Character classes, by table for the quick path.
 constexpr uint8_t kSpaceClass = 1, kDigitClass = 2, kLetterClass = 4, kCommentClass = 8, kControlClass = 16;
 
@@ -664,7 +681,7 @@ class ScriptParser::Impl {
     // their own; one within the line stops them too, and such a line is left
     // to the full parse, which refuses it.
     char* const copy = quickLine_.data();
-    std::memcpy(copy, line.data(), line.size());
+    CopyBytes(copy, line.data(), line.size());
     std::memset(copy + line.size(), 0, kQuickPad);
     const char* p = copy;
     const char* const end = copy + line.size();
@@ -960,7 +977,7 @@ void CallList::Append(std::span<const uint8_t> record) {
     heldBytes_ += blockSize_;
   }
   uint8_t* at = blocks_.back().get() + blockUsed_;
-  std::copy(record.begin(), record.end(), at);
+  CopyBytes(at, record.data(), record.size());
   blockUsed_ += record.size();
   starts_.push_back(at);
 }
