@@ -176,11 +176,13 @@ CallLayout LayOutCall(const ScriptArgs& args) {
   CallLayout l;
   uint16_t data = kHostDataOffset;
   uint16_t out = kHostOutputOffset;
-  for (size_t i = 0; i < args.size(); ++i) {
+  size_t words = 0;  // kept here, not in l, until the end
+  const size_t count = args.size();
+  for (size_t i = 0; i < count; ++i) {
     const ScriptArg& a = args[i];
     const HostArgKind& kind = HostKind(a.kind);
     if (kind.placed == Placed::Word) {  // the usual argument, first
-      l.words[l.wordCount++] = a.word;
+      l.words[words++] = a.word;
       continue;
     }
     uint16_t at = 0;
@@ -203,10 +205,11 @@ CallLayout LayOutCall(const ScriptArgs& args) {
         break;
     }
     if (kind.placed != Placed::Data) l.outputs[l.outputCount++] = {at, kind.bytes, a.kind, static_cast<uint8_t>(i)};
-    l.segmentWords = static_cast<uint16_t>(l.segmentWords | 1u << l.wordCount);
-    l.words[l.wordCount++] = 0;
-    l.words[l.wordCount++] = at;
+    l.segmentWords = static_cast<uint16_t>(l.segmentWords | 1u << words);
+    l.words[words++] = 0;
+    l.words[words++] = at;
   }
+  l.wordCount = words;
   return l;
 }
 
