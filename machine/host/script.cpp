@@ -688,12 +688,18 @@ class ScriptParser::Impl {
     const auto tokenEnds = [&] { return p == end || Is(*p, kSpaceClass | kCommentClass); };
     while (Is(*p, kSpaceClass)) ++p;
     const char* const nameStart = p;
-    if (!Is(*p, kLetterClass)) return false;
-    while (Is(*p, kLetterClass | kDigitClass)) ++p;
+    int index = last_.index;
+    if (last_.Matches(p)) {
+      p += last_.length;
+    } else {
+      if (!Is(*p, kLetterClass)) return false;
+      while (Is(*p, kLetterClass | kDigitClass)) ++p;
+      index = names_.Find(std::string_view(nameStart, static_cast<size_t>(p - nameStart)));
+      if (index == NameIndex::kNotFound) return false;
+      last_.Remember(nameStart, static_cast<size_t>(p - nameStart), index);
+    }
     if (!tokenEnds()) return false;
     const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
-    const int index = names_.Find(name);
-    if (index == NameIndex::kNotFound) return false;
     const ArgList& list = argLists_[static_cast<size_t>(index)];
 
     // The record, as PutArg and the lines above it write it, in quick_: the
@@ -783,6 +789,35 @@ class ScriptParser::Impl {
     quickBytes_ = static_cast<size_t>(w - quick_.data());
     return true;
   }
+
+  // The name the quick path found last, of up to 16 letters and digits, with
+  // its call's index: a script calls the same operation many lines in a row,
+  // so a line's name is first compared with it, 16 bytes at once.
+  struct LastName {
+    uint64_t bytes[2] = {0, 0};  // the name, zero-padded
+    uint64_t mask[2] = {0, 0};   // all ones over its bytes
+    size_t length = 0;           // 0: none
+    int index = NameIndex::kNotFound;
+
+    // Whether the bytes at p (16 of them readable) begin with this name; that
+    // the name ends there is for the caller to check.
+    bool Matches(const char* p) const {
+      uint64_t at[2];
+      std::memcpy(at, p, 16);
+      return length != 0 && ((at[0] ^ bytes[0]) & mask[0]) == 0 && ((at[1] ^ bytes[1]) & mask[1]) == 0;
+    }
+    void Remember(const char* name, size_t n, int call) {
+      length = 0;
+      if (n > 16) return;
+      uint8_t padded[16] = {}, ones[16] = {};
+      std::memcpy(padded, name, n);
+      std::memset(ones, 0xFF, n);
+      std::memcpy(bytes, padded, 16);
+      std::memcpy(mask, ones, 16);
+      length = n;
+      index = call;
+    }
+  };
 
   // Whether the line from p on is spaces, perhaps a comment after them, and
   // no control byte.
@@ -944,10 +979,13 @@ class ScriptParser::Impl {
   static constexpr size_t kQuickBytes = 256;  // the longest line it takes
   static constexpr size_t kQuickArgBytes = 2 * kMaxArgs + kQuickBytes;
   std::array<uint8_t, 9 + kQuickBytes + kQuickArgBytes> quick_{};
-  static constexpr size_t kQuickPad = 8;  // zero bytes after the line's copy
+  // Zero bytes after the line's copy: enough for the reads past a name or a
+  // number that start at most at the line's end (16 bytes for a name).
+  static constexpr size_t kQuickPad = 16;
   std::array<char, kQuickBytes + kQuickPad> quickLine_{};
   const NameIndex& names_ = Names();
   const ArgLists& argLists_ = AllArgs();
+  LastName last_;
   size_t quickBytes_ = 0;
   ScriptCall call_;
   bool decoded_ = false;

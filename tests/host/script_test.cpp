@@ -427,6 +427,8 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
       "BoardText 20 \"Add # via\" 610 138", "StrokeLabel \"\" 1 2 3  # none", "BoardLabel \"a\\\"b\" 1 2",
       "DrawDots 1 \"xy\"",    "StrokeLabel \"\xe9t\xe9\" 4 5 1",
       "Line 12345 -32768 65535 00042 # five digits, text after each", "MoveTo 123456 7 # six digits",
+      // Names that begin with another name, and one of more than 16 letters.
+      "LineRel 5 -6",         "CircleRel 7 8 9 9 1",                "ShowIdentification",
   };
   const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\\\x01\x7F";
   std::mt19937 rng(4242);
