@@ -321,7 +321,10 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
 // 1 / 2L above 2^-11. N(k) * m grows by 2 * dMinor * m a step.
 template <bool kXor, bool kXMajor>
 void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t length, int32_t dMinor) {
-  constexpr int64_t kMinorStride = kXMajor ? kRowStride : 1;
+  // A flat line's rows are rowStride_ apart: read from the board, not written
+  // as the constant, the distance is multiplied in one instruction, not the
+  // four shifts and adds the compiler makes of 1088.
+  const int64_t kMinorStride = kXMajor ? static_cast<int64_t>(rowStride_) : 1;
   constexpr int kShift = 40;
   const uint8_t colour = colour_;
   uint8_t* const pixels = pixels_.data();

@@ -234,6 +234,7 @@ class Board final : public PortIo {
   static constexpr uint8_t kStored = 0xFF;
   mutable std::vector<uint8_t> pixels_;
   mutable std::vector<uint8_t> picture_;
+  const size_t rowStride_ = kRowStride;  // see DrawSolidLineOnScreen
   mutable std::array<uint8_t, kBoardSize> rowMark_;
   mutable int32_t markedRows_ = 0;
   uint8_t colour_ = 15;
