@@ -18,12 +18,12 @@ bool Inside(int32_t x, int32_t row) {
 // `rows` rows of n bytes of `value` from p, kRowStride bytes apart: sixteen at
 // a time, the last sixteen of a row overlapping the ones before when n is not a
 // multiple of sixteen (eight and eight below sixteen bytes; two sixteens,
-// without a loop, up to 32). Rows are short,
-// and the string instruction GCC puts in place of such a loop, or of a memset
-// of a length it knows to be small, costs more than the stores themselves: GCC
-// is told to leave the loops as they are. Few and wide stores matter: each row
-// of a rectangle is a cache line of its own, and the fewer stores wait for
-// their lines, the more rows are under way at once.
+// without a loop, up to 32). Rows are short, and the string instruction GCC
+// puts in place of such a loop, or of a memset of a length it knows to be
+// small, costs more than the stores themselves: GCC is told to leave the loops
+// as they are. Few and wide stores matter: each row of a rectangle is a cache
+// line of its own, and the fewer stores wait for their lines, the more rows
+// are under way at once.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
@@ -324,7 +324,7 @@ void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, i
   // A flat line's rows are rowStride_ apart: read from the board, not written
   // as the constant, the distance is multiplied in one instruction, not the
   // four shifts and adds the compiler makes of 1088.
-  const int64_t kMinorStride = kXMajor ? static_cast<int64_t>(rowStride_) : 1;
+  const int64_t minorStride = kXMajor ? static_cast<int64_t>(rowStride_) : 1;
   constexpr int kShift = 40;
   const uint8_t colour = colour_;
   uint8_t* const pixels = pixels_.data();
@@ -333,12 +333,12 @@ void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, i
   const int64_t bias = dMinor < 0 ? -static_cast<int64_t>(dMinor) : 0;
   const int64_t stepScaled = 2 * static_cast<int64_t>(dMinor) * m;
   int64_t scaled = (length + 2 * bias * length) * m;  // N(0) * m
-  int64_t at = static_cast<int64_t>(r1) * kRowStride + x1 - bias * kMinorStride;
+  int64_t at = static_cast<int64_t>(r1) * kRowStride + x1 - bias * minorStride;
   // Four pixels a turn of the loop: its count and branch cost as much as a
   // pixel's own work when the pixels share their cache lines.
 #pragma GCC unroll 4
   for (int32_t k = 0; k <= length; ++k) {
-    uint8_t& p = pixels[at + (scaled >> kShift) * kMinorStride];
+    uint8_t& p = pixels[at + (scaled >> kShift) * minorStride];
     p = kXor ? static_cast<uint8_t>(p ^ colour) : colour;
     at += majorStride;
     scaled += stepScaled;

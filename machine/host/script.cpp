@@ -669,6 +669,23 @@ class ScriptParser::Impl {
     return n;
   }
 
+  // A number at p, perhaps negative, of one to five digits and within 16 bits:
+  // its word goes to `to`, and p and `to` move past it. False for any other
+  // token, which is left to the full parse.
+  static bool QuickNumber(const char*& p, uint8_t*& to) {
+    const bool negative = *p == '-';
+    p += negative;
+    int32_t value = 0;
+    const int digits = QuickDigits(p, value);
+    if (digits == 0) return false;  // none, or six or more
+    p += digits;
+    if (negative) value = -value;
+    if (value < -32768 || value > 65535) return false;
+    *to++ = static_cast<uint8_t>(value);
+    *to++ = static_cast<uint8_t>(value >> 8);
+    return true;
+  }
+
   // The usual line: a name whose arguments are numbers written as short
   // decimal tokens and strings without escapes, between spaces, perhaps a
   // comment after them. Such a line is parsed here in one sweep into its
@@ -720,16 +737,7 @@ class ScriptParser::Impl {
       while (Is(*p, kSpaceClass));
       const char* const token = p;
       if (list.written[i] == Written::Number) {
-        const bool negative = *p == '-';
-        p += negative;
-        int32_t value = 0;
-        const int digits = QuickDigits(p, value);
-        if (digits == 0) return false;  // none, or six or more: left to the full parse
-        p += digits;
-        if (negative) value = -value;
-        if (value < -32768 || value > 65535) return false;
-        *a++ = static_cast<uint8_t>(value);
-        *a++ = static_cast<uint8_t>(value >> 8);
+        if (!QuickNumber(p, a)) return false;
       } else {
         if (*p != '"') return false;
         const char* const bytes = ++p;
@@ -772,16 +780,7 @@ class ScriptParser::Impl {
     for (int k = 0; k < count; ++k) {
       if (*p != ' ') return false;
       ++p;
-      const bool negative = *p == '-';
-      p += negative;
-      int32_t value = 0;
-      const int digits = QuickDigits(p, value);
-      if (digits == 0) return false;
-      p += digits;
-      if (negative) value = -value;
-      if (value < -32768 || value > 65535) return false;
-      *w++ = static_cast<uint8_t>(value);
-      *w++ = static_cast<uint8_t>(value >> 8);
+      if (!QuickNumber(p, w)) return false;
     }
     if ((p != end && !Is(*p, kSpaceClass | kCommentClass)) || !RestIsComment(p, end)) return false;
     if (checkOnly_) return true;
