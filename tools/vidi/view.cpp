@@ -27,6 +27,9 @@
 #include "host/script.h"
 #include "host/session.h"
 #include "text/controller_font.h"
+#if VIDI_VIEW_X11
+#include "view_x11.h"
+#endif
 
 namespace vidi {
 namespace {
@@ -557,6 +560,9 @@ bool Viewer::OpenWindow(std::string* error) {
     *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return false;
   }
+#if VIDI_VIEW_X11
+  IgnoreMessagesToGoneWindows();
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no display to open a window on (") + SDL_GetError() + ")";
     return false;
