@@ -21,6 +21,7 @@ struct Bridge {
   std::string pngPath;
   std::string countersPath;
   uint64_t stallAfter = 0;  // 0: never
+  bool stalled = false;
   unsigned sincePublishMs = 0;
   uint64_t publishedAt = 0;  // the change mark of the frame last published
 };
@@ -83,8 +84,13 @@ extern "C" unsigned vidi_board_in(unsigned port) {
 extern "C" void vidi_board_out(unsigned port, unsigned value) {
   if (!bridge) return;
   bridge->board.Out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
-  if (bridge->stallAfter != 0 && bridge->board.Counters().wordsReceived >= bridge->stallAfter)
+  // Said once, so that whoever runs the emulator knows the hang is the one asked for.
+  if (bridge->stallAfter != 0 && !bridge->stalled && bridge->board.Counters().wordsReceived >= bridge->stallAfter) {
     bridge->board.SetStalled(true);
+    bridge->stalled = true;
+    std::fprintf(stderr, "vidi board: stalled after %llu words, as VIDI_BOARD_STALL_AFTER asks\n",
+                 static_cast<unsigned long long>(bridge->stallAfter));
+  }
 }
 
 extern "C" void vidi_board_tick(void) {

@@ -7,8 +7,9 @@
  *   VIDI_BOARD_FRAME=FILE     a frame file for `vidi view --attach FILE`, published
  *                             every 20 ms of emulated time when the picture may
  *                             have changed, and at close
- *   VIDI_BOARD_STALL_AFTER=N  the board stops taking words after the Nth (a test
- *                             of what a host does with a board that hangs)
+ *   VIDI_BOARD_STALL_AFTER=N  the board stops taking words after the Nth, and
+ *                             says so on standard error (a test of what a host
+ *                             does with a board that hangs)
  */
 #ifndef VIDI_BOARD_H
 #define VIDI_BOARD_H

@@ -1,21 +1,18 @@
-// VIDI.EXE under a real DOS. DOSBox (Debian's, headless) runs HOST.COM, a host
-// program of our own: DOS's overlay loader places the image and applies its
-// relocations, DOS prints the banner and trims the block, and the host writes
-// what it saw to OUT.TXT. DOSBox also starts VIDI.EXE as a program, which it
-// refuses with a notice.
+// VIDI.EXE under a real DOS. DOSBox (headless, the board on its ports) runs
+// HOST.COM, a host program of our own: DOS's overlay loader places the image
+// and applies its relocations, DOS prints the banner and trims the block, and
+// the host writes what it saw to OUT.TXT. DOSBox also starts VIDI.EXE as a
+// program, which it refuses with a notice.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "dosbox/dosbox_config.h"
+#include "dosbox/dosbox_run.h"
 #include "e2e.h"
 #include "slurp.h"
+#include "test_folder.h"
 
 namespace vidi {
 namespace {
@@ -31,21 +28,12 @@ std::string Hex4(unsigned v) {
 }
 
 TEST(DosBox, AHostOfOurOwnLoadsTheImageAndCallsIt) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  ASSERT_EQ(std::system("command -v dosbox >/dev/null"), 0) << "dosbox is missing: tools/install-deps.sh installs it";
-  const fs::path dir = fs::temp_directory_path() / ("vidi_dosbox_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const test::TestFolder dir;
   fs::create_directories(dir / "c");
   fs::copy_file(VIDI_DOS_IMAGE_PATH, dir / "c" / "VIDI.EXE");
   fs::copy_file(VIDI_DOS_HOST_PATH, dir / "c" / "HOST.COM");
-  std::ofstream(dir / "dosbox.conf") << test::DosBoxConfig(dir / "c", "VIDI.EXE > PROG.TXT\nHOST.COM > CONSOLE.TXT\n");
-
-  // A throwaway HOME keeps DOSBox's own settings file out of the user's.
-  const std::string command = "cd " + dir.string() + " && " + test::HeadlessEnvironment(dir) +
-                              " timeout 120 dosbox -conf dosbox.conf >dosbox.log 2>&1";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "DOSBox failed or ran too long:\n"
-                                                       << Slurp(dir / "dosbox.log");
+  const test::DosBoxRun run = test::RunDosBox(dir, dir / "c", "VIDI.EXE > PROG.TXT\nHOST.COM > CONSOLE.TXT\n");
+  ASSERT_EQ(run.Trouble(), "");
 
   // DriverSize by the formula over the image's parts.
   const ImageMap map = *test::DosImage()->map;
@@ -62,7 +50,6 @@ TEST(DosBox, AHostOfOurOwnLoadsTheImageAndCallsIt) {
             "zoom=0001 stack=ok\r\n");
   EXPECT_EQ(Slurp(dir / "c" / "CONSOLE.TXT"), "VIDI 1024x1024 16-colour display driver V4.02 installed\r\n");
   EXPECT_EQ(Slurp(dir / "c" / "PROG.TXT"), "VIDI.EXE is a display driver: the host program that uses it loads it.\r\n");
-  fs::remove_all(dir);
 }
 
 }  // namespace

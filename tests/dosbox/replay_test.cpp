@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,37 +18,25 @@
 #include <string>
 #include <vector>
 
-#include "dosbox/dosbox_config.h"
+#include "dosbox/dosbox_run.h"
 #include "e2e.h"
 #include "host/pack.h"
 #include "png_file.h"
 #include "slurp.h"
+#include "test_folder.h"
 
 namespace vidi {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each DOSBox run should take a second or two; a run that has not finished in
-// this time is reported as hung.
-constexpr int kRunSeconds = 30;
-
 using test::Slurp;
+using test::TestFolder;
 
 // Runs a shell command; its exit status, or -1 when it did not exit.
 int Shell(const std::string& command) {
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-// A fresh folder for one test.
-fs::path TestFolder() {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("vidi_replay_" + std::to_string(::getpid()) + "_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
 }
 
 // The first number of the board's counters ("board: N words received, ...").
@@ -77,15 +64,11 @@ struct Replay {
 };
 
 // Runs REPLAY.COM on `pack` with `image` as VIDI.EXE under dosbox-vidi in
-// `dir`, with at most `seconds`, and `environment` (NAME=VALUE ...) added.
-Replay ReplayUnderDosBox(const fs::path& dir, const fs::path& pack, const fs::path& image, int seconds,
-                         const std::string& environment = "") {
+// `dir`, with `environment` (NAME=VALUE) added; when `stopAt` is given, DOSBox
+// is stopped once it prints that.
+Replay ReplayUnderDosBox(const fs::path& dir, const fs::path& pack, const fs::path& image,
+                         const std::vector<std::string>& environment = {}, const std::string& stopAt = "") {
   Replay r;
-  const fs::path dosbox = VIDI_DOSBOX_PATH;
-  if (!fs::exists(dosbox)) {
-    r.error = dosbox.string() + " is missing: `make dosbox` builds it";
-    return r;
-  }
   const fs::path c = dir / "c";
   fs::create_directories(c);
   fs::copy_file(VIDI_REPLAY_PATH, c / "REPLAY.COM", fs::copy_options::overwrite_existing);
@@ -100,26 +83,20 @@ Replay ReplayUnderDosBox(const fs::path& dir, const fs::path& pack, const fs::pa
     batch += ":E" + std::to_string(code) + "\r\nECHO " + std::to_string(code) + "> EXIT.TXT\r\nGOTO DONE\r\n";
   batch += ":DONE\r\n";
   std::ofstream(c / "RUN.BAT", std::ios::binary) << batch;
-  std::ofstream(dir / "dosbox.conf") << test::DosBoxConfig(c, "CALL RUN.BAT\n");
   r.results = c / "RESULTS.BIN";
   r.png = dir / "screen.png";
   r.counters = dir / "counters.txt";
 
-  const std::string command = "cd " + dir.string() + " && " + test::HeadlessEnvironment(dir) +
-                              " VIDI_BOARD_PNG=" + r.png.string() + " VIDI_BOARD_COUNTERS=" + r.counters.string() +
-                              " " + environment + " timeout -k 5 " + std::to_string(seconds) + " " + dosbox.string() +
-                              " -conf dosbox.conf >dosbox.log 2>&1";
-  const int status = Shell(command);
+  std::vector<std::string> env = {"VIDI_BOARD_PNG=" + r.png.string(), "VIDI_BOARD_COUNTERS=" + r.counters.string()};
+  env.insert(env.end(), environment.begin(), environment.end());
+  const test::DosBoxRun run = test::RunDosBox(dir, c, "CALL RUN.BAT\n", env, stopAt);
   r.console = Slurp(c / "CONSOLE.TXT");
-  if (status == 124 || status == 137) {
+  if (!run.Exited()) {
     const std::string words = WordsReceived(Slurp(r.counters));
-    r.error = "DOSBox did not finish within " + std::to_string(seconds) + " s; " +
-              (words.empty() ? std::string("the board wrote no counters")
-                             : "the board had received " + words + " words");
-    return r;
-  }
-  if (status != 0) {
-    r.error = "DOSBox failed (exit status " + std::to_string(status) + "):\n" + Slurp(dir / "dosbox.log");
+    r.error = (run.end == test::DosBoxRun::End::Stopped ? "DOSBox was stopped when it said '" + stopAt + "'"
+                                                        : run.Trouble()) +
+              "; " + (words.empty() ? std::string("the board wrote no counters")
+                                    : "the board had received " + words + " words");
     return r;
   }
   const std::string exitText = Slurp(c / "EXIT.TXT");
@@ -209,7 +186,7 @@ ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script
       << err;
   const std::string renderCounters = BoardLines(err);
 
-  const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, kRunSeconds);
+  const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH);
   EXPECT_EQ(replay.error, "");
   if (!replay.error.empty()) return {};
   ExpectSamePicture(replay.png, dir / "render.png");
@@ -228,14 +205,12 @@ ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script
 class ReplayExample : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReplayExample, UnderDosBoxDrawsCountsAndReturnsWhatTheReferenceDoes) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  const fs::path dir = TestFolder();
+  const TestFolder dir;
   const ReplayResults dosbox =
       ExpectReplayLikeRender(dir, fs::path(VIDI_SOURCE_DIR) / "examples" / (GetParam() + ".vidi"));
   // The segments DOS handed out differ, so the files themselves may: only
   // where the driver was put, the work segment and the free top.
   EXPECT_NE(dosbox.loadSegment, 0);
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ReplayExample, ::testing::ValuesIn(Examples()),
@@ -244,8 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ReplayExample, ::testing::ValuesIn(Examples()
 // A pack with a call of the most data a call can have (a 512 x 512 bitmap of
 // 32768 bytes), between thousands of small ones, is streamed through alike.
 TEST(Replay, TheLargestCallAndManySmallOnesReplayAlike) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  const fs::path dir = TestFolder();
+  const TestFolder dir;
   std::string text = "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nPutBitmap x\"";
   for (int i = 0; i < 32768; ++i) text += i % 2 ? "C3" : "5A";
   text += "\" 512 64 100 100 511 511 0\n";
@@ -256,7 +230,6 @@ TEST(Replay, TheLargestCallAndManySmallOnesReplayAlike) {
   const fs::path script = dir / "large.vidi";
   std::ofstream(script) << text;
   EXPECT_EQ(ExpectReplayLikeRender(dir, script).callsDone, 2006u) << "the handshake and 2005 calls";
-  fs::remove_all(dir);
 }
 
 // A small pack for the failures: the display opened, a line drawn.
@@ -269,39 +242,34 @@ fs::path SmallPack(const fs::path& dir) {
 }
 
 TEST(Replay, AFileThatIsNoDosExecutableIsRefusedWithAMessage) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  const fs::path dir = TestFolder();
+  const TestFolder dir;
   const fs::path notExe = dir / "NOTEXE.EXE";
   std::ofstream(notExe) << "this is not a driver, only a text that says so\r\n";
-  const Replay replay = ReplayUnderDosBox(dir, SmallPack(dir), notExe, kRunSeconds);
+  const Replay replay = ReplayUnderDosBox(dir, SmallPack(dir), notExe);
   EXPECT_EQ(replay.error, "REPLAY.COM: cannot load VIDI.EXE: not a DOS executable (no MZ header)");
   EXPECT_EQ(replay.console, "REPLAY: cannot load VIDI.EXE: not a DOS executable (no MZ header)\r\n");
   EXPECT_EQ(WordsReceived(Slurp(replay.counters)), "0") << "nothing reached the board";
-  fs::remove_all(dir);
 }
 
 TEST(Replay, ATruncatedDriverIsRefusedWithAMessage) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  const fs::path dir = TestFolder();
+  const TestFolder dir;
   const std::string whole = Slurp(VIDI_DOS_IMAGE_PATH);
   const fs::path cut = dir / "CUT.EXE";
   std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
-  const Replay replay = ReplayUnderDosBox(dir, SmallPack(dir), cut, kRunSeconds);
+  const Replay replay = ReplayUnderDosBox(dir, SmallPack(dir), cut);
   EXPECT_EQ(replay.error, "REPLAY.COM: cannot load VIDI.EXE: the file is cut short: " +
                               std::to_string(whole.size() / 2) + " bytes, its header says " +
                               std::to_string(whole.size()) + " bytes");
-  fs::remove_all(dir);
 }
 
 // A pack cut inside a record: REPLAY replays what comes before it, then says
 // so, as the reference does.
 TEST(Replay, APackCutShortEndsWithTheSameMessageAsTheReference) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  const fs::path dir = TestFolder();
+  const TestFolder dir;
   const std::string whole = Slurp(SmallPack(dir));
   const fs::path cut = dir / "cut.pak";
   std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() - 3);
-  const Replay replay = ReplayUnderDosBox(dir, cut, VIDI_DOS_IMAGE_PATH, kRunSeconds);
+  const Replay replay = ReplayUnderDosBox(dir, cut, VIDI_DOS_IMAGE_PATH);
   EXPECT_EQ(replay.error, "REPLAY.COM: bad pack: record 5 is cut short");
   std::ifstream in(replay.results, std::ios::binary);
   ReplayResults dosbox;
@@ -309,7 +277,6 @@ TEST(Replay, APackCutShortEndsWithTheSameMessageAsTheReference) {
   EXPECT_EQ(dosbox.status, ReplayStatus::BadPack);
   EXPECT_EQ(dosbox.callsDone, 4u);
   EXPECT_EQ(Described(cut, dosbox), Described(cut, Reference(cut)));
-  fs::remove_all(dir);
 }
 
 // Packs that break the format in one place each, and one whose call pushes a
@@ -317,9 +284,7 @@ TEST(Replay, APackCutShortEndsWithTheSameMessageAsTheReference) {
 // DOSBox: REPLAY stops at the record where the reference stops, with its
 // status and message, after replaying the records before it.
 TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  if (!fs::exists(VIDI_DOSBOX_PATH)) FAIL() << VIDI_DOSBOX_PATH << " is missing: `make dosbox` builds it";
-  const fs::path dir = TestFolder();
+  const TestFolder dir;
   auto packOf = [](bool handshake) {
     Script parsed = ParseScript("SetColour 3\nGetColour\nBoardLabel \"Hi\" 10 10\nOpenDisplay 1\n", false);
     std::ostringstream out;
@@ -378,11 +343,7 @@ TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
     std::ofstream(c / ("P" + name + ".PAK"), std::ios::binary) << cases[n].pack;
     commands += "REPLAY.COM P" + name + ".PAK R" + name + ".BIN > C" + name + ".TXT\n";
   }
-  std::ofstream(dir / "dosbox.conf") << test::DosBoxConfig(c, commands);
-  ASSERT_EQ(Shell("cd " + dir.string() + " && " + test::HeadlessEnvironment(dir) + " timeout -k 5 " +
-                  std::to_string(kRunSeconds) + " " + VIDI_DOSBOX_PATH + " -conf dosbox.conf >dosbox.log 2>&1"),
-            0)
-      << Slurp(dir / "dosbox.log");
+  ASSERT_EQ(test::RunDosBox(dir, c, commands).Trouble(), "");
 
   for (size_t n = 0; n < cases.size(); ++n) {
     SCOPED_TRACE(cases[n].message);
@@ -398,22 +359,21 @@ TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
     EXPECT_EQ(reference.message, cases[n].message);
     EXPECT_EQ(Described(pack, dosbox), Described(pack, reference));
   }
-  fs::remove_all(dir);
 }
 
 // A board that stops taking words hangs the driver, which waits for it as the
-// original does; the harness gives up after its time limit and says how far
-// the board got.
+// original does: the board says when it has stalled, the harness then stops
+// DOSBox and says how far the board got, and REPLAY.COM has not ended.
 TEST(Replay, AStalledBoardIsReportedNotWaitedFor) {
-  if (test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  const fs::path dir = TestFolder();
+  const TestFolder dir;
   const fs::path pack = dir / "demo.pak";
   ASSERT_EQ(Vidi(dir, "pack " + (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string() + " -o " +
                           pack.string()),
             0);
-  const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, 3, "VIDI_BOARD_STALL_AFTER=1000");
-  EXPECT_EQ(replay.error, "DOSBox did not finish within 3 s; the board had received 1000 words");
-  fs::remove_all(dir);
+  const Replay replay =
+      ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, {"VIDI_BOARD_STALL_AFTER=1000"}, "vidi board: stalled");
+  EXPECT_EQ(replay.error, "DOSBox was stopped when it said 'vidi board: stalled'; the board had received 1000 words");
+  EXPECT_FALSE(fs::exists(dir / "c" / "EXIT.TXT")) << "REPLAY.COM ended: " << replay.console;
 }
 
 }  // namespace

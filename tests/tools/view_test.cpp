@@ -4,40 +4,34 @@
 // file the test writes. The screenshots are of the window as the X server
 // holds it (xwd); the board's picture at that moment is the PNG the view
 // saves on S.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "board/board.h"
-#include "dosbox/dosbox_config.h"
+#include "dosbox/dosbox_run.h"
 #include "e2e.h"
 #include "host/frame_file.h"
 #include "host/screenshot.h"
+#include "process.h"
 #include "slurp.h"
+#include "test_folder.h"
+#include "x_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 constexpr int kBoard = 1024;
 
@@ -164,55 +158,8 @@ std::optional<Picture> ReadXwd(const fs::path& path) {
   return p;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// Starts a program in `dir` with its output in `log`; the descriptor `keep`
-// stays open in it.
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& dir, const fs::path& log, int keep = -1) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    for (int fd = 3; fd < 256; ++fd)
-      if (fd != keep) ::close(fd);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-void Stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  pid = -1;
-}
-
 using vidi::test::Slurp;
-
-// A shell command's standard output, or an exception when it fails.
-std::string Tool(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  if (::pclose(pipe) != 0) throw std::runtime_error(command + " failed: " + out);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+using vidi::test::WaitUntil;
 
 constexpr const char* kDrawing =
     "OpenDisplay 2\n"
@@ -233,45 +180,18 @@ constexpr const char* kBoxes =
     "FillBox 200 0 299 99\n"
     "FillBox 400 0 499 99\n";
 
-// Each test has its own X server, on a display it picks itself.
+// Each test has its own X server, on a display the server picks itself, and
+// its own folder; the view it starts is the one program with a window there.
 class ViewWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vidi_view_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    const std::string why = StartServer();
-    if (!why.empty()) GTEST_SKIP() << "Xvfb cannot start: " << why;
-    Tool("xdotool mousemove 0 0");  // the pointer starts outside every window
+    if (!vidi::test::XServer::Installed())
+      GTEST_SKIP() << "no X server to test the window on: Xvfb is not installed (tools/install-deps.sh test installs it)";
+    server_.emplace(dir_.path(), 2400, 2400);
+    Tool({"xdotool", "mousemove", "0", "0"});  // the pointer starts outside every window
   }
 
-  void TearDown() override {
-    Stop(view_);
-    Stop(server_);
-    fs::remove_all(dir_);
-  }
-
-  std::string StartServer() {
-    int fds[2];
-    if (::pipe(fds) != 0) return "no pipe";
-    // -noreset: the server keeps its state, the pointer's place too, when its last client goes.
-    server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "2400x2400x24", "-noreset",
-                     "-nolisten", "tcp"},
-                    dir_, dir_ / "xvfb.log", fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty() || c != '\n') {
-      Stop(server_);
-      const std::string log = Slurp(dir_ / "xvfb.log");
-      return log.empty() ? "it gave no display number (is xvfb installed?)" : log;
-    }
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    return "";
-  }
+  std::string Tool(const std::vector<std::string>& args) { return server_->Tool(args); }
 
   // Starts vidi view on `script`, written into the test's folder, and waits
   // for its window.
@@ -291,19 +211,14 @@ class ViewWindow : public ::testing::Test {
     Launch({VIDI_CLI_PATH, "view", "--scale", "1", "--attach", name});
   }
 
+  // Events go to the view's own window only, once it is viewable and has the focus.
   void Launch(const std::vector<std::string>& args) {
-    view_ = Spawn(args, dir_, dir_ / "view.log");
-    const bool open = WaitUntil([&] {
-      if (::waitpid(view_, nullptr, WNOHANG) != 0)
-        throw std::runtime_error("vidi view ended: " + Slurp(dir_ / "view.log"));
-      window_ = Tool("xdotool search --onlyvisible --name '^vidi view' || true");
-      return !window_.empty();
-    });
-    if (!open) throw std::runtime_error("no window within 10 s: " + Slurp(dir_ / "view.log"));
-    Tool("xdotool windowfocus " + window_);
+    view_ = vidi::test::Child(args, dir_, dir_ / "view.log", server_->Environment());
+    window_ = server_->WindowOf(view_, dir_ / "view.log");
+    Tool({"xdotool", "windowfocus", "--sync", window_});
   }
 
-  std::string Title() { return Tool("xdotool getwindowname " + window_); }
+  std::string Title() { return Tool({"xdotool", "getwindowname", window_}); }
 
   // Waits until the window's title holds `part`.
   void WaitForTitle(const std::string& part) {
@@ -312,46 +227,48 @@ class ViewWindow : public ::testing::Test {
       throw std::runtime_error("the title never showed '" + part + "'; it is '" + title + "'");
   }
 
-  void Key(const std::string& key) { Tool("xdotool key " + key); }
+  // As typed (XTEST), into the window that has the focus, the view's: a key
+  // sent to the window by name would have its release sent after Q closed it.
+  void Key(const std::string& key) { Tool({"xdotool", "key", key}); }
   void Move(int x, int y) {
-    Tool("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    Tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
   }
 
-  // Presses S and reads the PNG the view saves: the board at that moment.
+  // Presses S and reads the PNG the view saves (whole: it is written under
+  // another name first): the board at that moment.
   Picture Save() {
     const fs::path file = dir_ / (scriptName_ + "-" + std::to_string(++saved_) + ".png");
     Key("s");
-    if (!WaitUntil([&] { return fs::exists(file); })) throw std::runtime_error("no " + file.string());
+    if (!WaitUntil([&] { return fs::exists(file); }))
+      throw std::runtime_error("S saved no " + file.string() + "; the title is '" + Title() + "'");
     std::optional<Picture> p = ReadPng(file);
     if (!p) throw std::runtime_error("cannot read " + file.string());
     return *p;
   }
 
   // "" once a screenshot of the window shows `board` at `halves`; the last
-  // difference if none does within 5 s.
+  // difference if none does in time.
   std::string WindowShows(const Picture& board, int halves) {
     std::string difference;
     WaitUntil([&] {
-      Tool("xwd -silent -id " + window_ + " -out " + (dir_ / "window.xwd").string());
+      Tool({"xwd", "-silent", "-id", window_, "-out", (dir_ / "window.xwd").string()});
       std::optional<Picture> shot = ReadXwd(dir_ / "window.xwd");
       difference = shot ? Difference(*shot, board, halves) : "cannot read the window dump";
       return difference.empty();
-    }, 5s);
+    });
     return difference;
   }
 
+  // Presses Q: the view's exit status, or -1 when it has not ended in time.
   int Quit() {
     Key("q");
-    int status = -1;
-    const bool ended = WaitUntil([&] { return ::waitpid(view_, &status, WNOHANG) == view_; });
-    if (!ended) return -1;
-    view_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return view_.WaitForEnd(vidi::test::kStateLimit) ? view_.Status() : -1;
   }
 
-  fs::path dir_;
-  pid_t server_ = -1;
-  pid_t view_ = -1;
+  // Destroyed in reverse: the view, then its server, then the folder.
+  const vidi::test::TestFolder dir_;
+  std::optional<vidi::test::XServer> server_;
+  vidi::test::Child view_;
   std::string window_;
   std::string scriptName_;
   int saved_ = 0;
@@ -464,7 +381,6 @@ void DrawBox(vidi::Board& board, int x1, int y1, int x2, int y2, uint8_t colour)
 // started, frames published, closed at exit, opened again by the next run,
 // replaced by a new file; and cut short in place, which the viewer survives.
 TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
-  if (vidi::test::OnX86()) GTEST_SKIP() << "shows a frame file: no driver runs";
   const fs::path file = dir_ / "board.frame";
   Attach("board.frame");
   WaitForTitle("vidi view --attach board.frame - waiting for board.frame to appear - pointer off the screen");
@@ -483,7 +399,7 @@ TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
   WaitForTitle("- x 300 y 200 row 823 colour " + std::to_string(board.ScreenPixel(300, 200)) + " " +
                vidi::kScreenColourNames[board.ScreenPixel(300, 200)]);
   EXPECT_EQ(Difference(Save(), PictureOf(board)), "");
-  Tool("xdotool mousemove 0 0");
+  Tool({"xdotool", "mousemove", "0", "0"});
 
   DrawBox(board, 100, 700, 899, 799, 9);
   writer->Publish(board);
@@ -524,22 +440,20 @@ TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
 // VIDI.EXE through the demo's calls, and the window attached to the board's
 // frame file ends showing what the board drew, pixel for pixel.
 TEST_F(ViewWindow, AttachShowsADosProgramDrawingUnderDosBox) {
-  if (vidi::test::OnX86()) GTEST_SKIP() << "runs DOSBox itself";
-  ASSERT_TRUE(fs::exists(VIDI_DOSBOX_PATH)) << VIDI_DOSBOX_PATH << " is missing: `make dosbox` builds it";
   const fs::path c = dir_ / "c";
   fs::create_directories(c);
   fs::copy_file(VIDI_DOS_IMAGE_PATH, c / "VIDI.EXE");
   fs::copy_file(VIDI_REPLAY_PATH, c / "REPLAY.COM");
-  Tool(std::string(VIDI_CLI_PATH) + " pack " + VIDI_SOURCE_DIR + "/examples/demo.vidi -o " + (c / "DEMO.PAK").string());
-  std::ofstream(dir_ / "dosbox.conf") << vidi::test::DosBoxConfig(c, "REPLAY.COM DEMO.PAK RESULTS.BIN\n");
+  vidi::test::Output({VIDI_CLI_PATH, "pack", VIDI_SOURCE_DIR "/examples/demo.vidi", "-o", (c / "DEMO.PAK").string()});
 
   Attach("board.frame");
   WaitForTitle("waiting for board.frame to appear");
-  Tool("cd " + dir_.string() + " && " + vidi::test::HeadlessEnvironment(dir_) + " VIDI_BOARD_FRAME=board.frame" +
-       " VIDI_BOARD_PNG=board.png timeout -k 5 60 " + VIDI_DOSBOX_PATH + " -conf dosbox.conf >dosbox.log 2>&1");
+  const vidi::test::DosBoxRun run = vidi::test::RunDosBox(dir_, c, "REPLAY.COM DEMO.PAK RESULTS.BIN\n",
+                                                          {"VIDI_BOARD_FRAME=board.frame", "VIDI_BOARD_PNG=board.png"});
+  ASSERT_EQ(run.Trouble(), "");
   WaitForTitle("finished: the writer closed it");
   std::optional<Picture> board = ReadPng(dir_ / "board.png");
-  ASSERT_TRUE(board) << "the board wrote no PNG: " << Slurp(dir_ / "dosbox.log");
+  ASSERT_TRUE(board) << "the board wrote no PNG: " << run.log;
   EXPECT_TRUE(board->rgb == Expected(Slurp(fs::path(VIDI_SOURCE_DIR) / "examples/demo.vidi")).rgb) << "not the demo";
   EXPECT_EQ(WindowShows(*board, 2), "");
   EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
@@ -548,8 +462,7 @@ TEST_F(ViewWindow, AttachShowsADosProgramDrawingUnderDosBox) {
 // Options and scripts are checked before any window opens: no display is
 // needed to be told what is wrong.
 TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
-  const fs::path dir = fs::temp_directory_path() / ("vidi_view_options_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const vidi::test::TestFolder dir;
   std::ofstream(dir / "bad.vidi") << "OpenDisplay 2\nLine 1 2 3\n";
   std::ofstream(dir / "notes.txt") << "not a picture\n";
   std::ofstream(dir / "unmarked.frame").close();
@@ -581,17 +494,16 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
     const std::string err = Slurp(dir / "err");
     EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.message) << c.args;  // where to read more may follow
   }
-  fs::remove_all(dir);
 }
 
 TEST(View, WithoutADisplayFailsWithAMessage) {
-  const fs::path err = fs::temp_directory_path() / ("vidi_view_nodisplay_" + std::to_string(::getpid()));
+  const vidi::test::TestFolder dir;
+  const fs::path err = dir / "err";
   const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(VIDI_CLI_PATH) +
                           " view " + VIDI_SOURCE_DIR + "/examples/demo.vidi 2>" + err.string();
   const int raw = std::system(cmd.c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
   EXPECT_EQ(Slurp(err), "vidi: view: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
-  fs::remove(err);
 }
 
 }  // namespace
