@@ -18,6 +18,7 @@
 #include "host/frame_file.h"
 #include "png_file.h"
 #include "slurp.h"
+#include "test_folder.h"
 
 namespace vidi {
 namespace {
@@ -42,21 +43,13 @@ void Ticks(int n) {
 class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (test::OnX86()) GTEST_SKIP() << "the board alone, without a driver";
-    dir_ = fs::temp_directory_path() / ("vidi_bridge_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     for (const char* name : {"VIDI_BOARD_PNG", "VIDI_BOARD_COUNTERS", "VIDI_BOARD_FRAME", "VIDI_BOARD_STALL_AFTER"})
       ::unsetenv(name);
   }
-  void TearDown() override {
-    vidi_board_close();
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
+  void TearDown() override { vidi_board_close(); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  const test::TestFolder dir_;
 };
 
 // A reset and a filled rectangle in colour 4, from (10, 10) to (200, 100).

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "png_file.h"
+#include "test_folder.h"
 
 namespace vidi {
 namespace {
@@ -17,13 +17,6 @@ namespace {
 using test::DecodedPng;
 using test::DecodePng;
 using test::kSide;
-
-std::string TempPath(const std::string& name) {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  return (std::filesystem::temp_directory_path() /
-          (std::string("vidi_") + test->name() + "_" + std::to_string(::getpid()) + "_" + name))
-      .string();
-}
 
 TEST(ScreenPaletteTest, BitsAreRedGreenBlueAndIntensity) {
   using Rgb = std::array<uint8_t, 3>;
@@ -44,12 +37,12 @@ TEST(ScreenshotTest, WritesTheScreenTopRowFirstWithThePalette) {
   board.SetPixelAtRow(5, 0, 11);         // controller row 0 is the bottom screen line
   board.SetScreenPixel(1023, 512, 15);
   board.SetScreenPixel(1, 0, 7);
-  const std::string path = TempPath("shot.png");
+  const test::TestFolder dir;
+  const std::string path = (dir / "shot.png").string();
   std::string error;
   ASSERT_TRUE(WriteScreenPng(board, path, &error)) << error;
 
   const DecodedPng png = DecodePng(path);
-  std::filesystem::remove(path);
   ASSERT_TRUE(png.ok);
   EXPECT_EQ(png.width, 1024u);
   EXPECT_EQ(png.height, 1024u);
@@ -72,7 +65,8 @@ TEST(ScreenshotTest, WritesTheScreenTopRowFirstWithThePalette) {
 
 TEST(ScreenshotTest, UnwritablePathFailsWithAMessage) {
   Board board;
-  const std::string path = TempPath("no_such_dir") + "/shot.png";
+  const test::TestFolder dir;
+  const std::string path = (dir / "no_such_dir" / "shot.png").string();
   std::string error;
   EXPECT_FALSE(WriteScreenPng(board, path, &error));
   EXPECT_NE(error.find(path), std::string::npos) << error;

@@ -13,6 +13,7 @@
 #include "e2e.h"
 #include "host/pack.h"
 #include "slurp.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ using vidi::test::Slurp;
 
 class Cli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vidi_cli_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Write(const std::string& name, const std::string& text) {
     fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << text;
@@ -63,7 +56,7 @@ class Cli : public ::testing::Test {
     return r;
   }
 
-  fs::path dir_;
+  const vidi::test::TestFolder dir_;
 };
 
 TEST_F(Cli, TraceShowsTheThreeHandshakes) {

@@ -24,6 +24,7 @@
 #include "e2e.h"
 #include "png_file.h"
 #include "slurp.h"
+#include "test_folder.h"
 
 namespace vidi {
 namespace {
@@ -89,12 +90,8 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
 class PinnedOutputs : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vidi_pinned_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     if (Refreshing() && test::OnX86()) GTEST_SKIP() << "the pinned files are written from the native run";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs vidi with `args` (on the x86 run with the DOS image); returns what it
   // printed, after checking that it succeeded.
@@ -119,7 +116,7 @@ class PinnedOutputs : public ::testing::Test {
                                << FirstDifference(pinned, now) << "\n(after a deliberate change: make golden)";
   }
 
-  fs::path dir_;
+  const test::TestFolder dir_;
 };
 
 TEST_F(PinnedOutputs, CommandTranscriptsOfTheExamples) {
