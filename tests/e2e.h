@@ -2,9 +2,11 @@
 // machine through the far-call calling form and returns its transcript.
 //
 // ctest runs every test twice: on the native back-end, and with
-// VIDI_TEST_BACKEND=x86 on the x86 back-end with the DOS image the build made.
-// A test that reaches into the native driver's C++ code starts with
-// VIDI_NATIVE_ONLY(), which skips it on the x86 run.
+// VIDI_TEST_BACKEND=x86 on the x86 back-end with the DOS image the build made;
+// but the suites that cannot apply to the x86 run (they reach into the native
+// driver's C++ code, drive the board alone, or run DOSBox or both back-ends
+// themselves) are registered for the native run only: VIDI_NATIVE_SUITES in
+// CMakeLists.txt names them.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -45,9 +47,6 @@ inline std::shared_ptr<const DosExecutable> DosImage() {
 inline std::unique_ptr<Machine> NewMachine() {
   return OnX86() ? std::make_unique<Machine>(DosImage()) : std::make_unique<Machine>();
 }
-
-#define VIDI_NATIVE_ONLY() \
-  if (::vidi::test::OnX86()) GTEST_SKIP() << "calls the native driver's C++ code directly"
 
 class Emulation {
  public:

@@ -183,7 +183,6 @@ std::string FirstDifferingCommand(int failed) {
 }
 
 TEST(BoardOracle, FastLinesAndRectanglesDrawWhatThePerPixelRoutinesDraw) {
-  if (test::OnX86()) GTEST_SKIP() << "the board alone: the same on both runs";
   Board fast, reference;
   reference.SetReferenceDrawing(true);
   const int batches = (VIDI_ORACLE_PRIMITIVES + kBatch - 1) / kBatch;

@@ -45,11 +45,10 @@ Spans SpansOf(const Points& points, int dx = 0, int dy = 0) {
   return s;
 }
 
-// These call the span table's routines directly: the native driver only.
+// These call the span table's routines directly: the native driver only (the
+// x86 run leaves them out).
 class SpanFill : public ::testing::Test {
  protected:
-  void SetUp() override { VIDI_NATIVE_ONLY(); }
-
   // A fresh machine: opens the full screen, sends the attributes once, runs
   // `setup`, and from then on collects every controller command.
   void Open(const std::string& setup = "") {
@@ -321,7 +320,6 @@ namespace {
 // With a window reaching the ends of the 16-bit range the empty markers wrap;
 // rows that were never recorded must still draw nothing.
 TEST(SpanFillMarkers, UnrecordedRowsOfAFullRangeWindowDrawNothing) {
-  VIDI_NATIVE_ONLY();
   test::Emulation emu;
   emu.Run("OpenDisplay 1\nSetClipWindow -32767 0 32767 100\nSetOrigin 0 0\nFillBox 0 0 0 0\n");
   Driver& d = emu.machine().driver();

@@ -40,8 +40,9 @@ TEST(SetZoom, RebuildsOnlyForANewZoom) {
   }
 }
 
-TEST(SetZoom, BuildsValueRunsUpToTheValueCount) {
-  VIDI_NATIVE_ONLY();
+// ZoomTable and MapToScreen read the native driver's table and mapping
+// directly (the x86 run leaves them out).
+TEST(ZoomTable, BuildsValueRunsUpToTheValueCount) {
   struct Case {
     uint16_t z, count, lastValue;
   };
@@ -61,7 +62,6 @@ TEST(SetZoom, BuildsValueRunsUpToTheValueCount) {
 }
 
 TEST(MapToScreen, AnchorsAtTheWindowCornerAndDividesByTheZoom) {
-  VIDI_NATIVE_ONLY();
   Emulation emu;
   emu.Run("OpenDisplay 2\nSetZoom 2\nSetClipWindow 100 50 900 900\nSetOrigin 10 20\n");
   Driver& d = emu.machine().driver();
@@ -80,8 +80,7 @@ TEST(MapToScreen, AnchorsAtTheWindowCornerAndDividesByTheZoom) {
 
 // Zooms the table cannot serve: no write outside the driver's blocks, and
 // lookups that compute the division the table would have held.
-TEST(SetZoom, ZoomsWithoutASuitableTableStaySafe) {
-  VIDI_NATIVE_ONLY();
+TEST(ZoomTable, ZoomsWithoutASuitableTableStaySafe) {
   Emulation emu;
   SetZoomWrites(emu, 0);
   EXPECT_EQ(emu.state().zoom, 1) << "zoom 0 is ignored";

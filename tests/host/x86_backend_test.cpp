@@ -36,7 +36,6 @@ std::vector<std::string> Transcript(Machine& m, const std::string& script) {
 // which each image reports for its own parts, and the free memory the trim to
 // it leaves.
 TEST(X86Backend, ExamplesGiveTheNativeTranscriptAndPicture) {
-  if (test::OnX86()) GTEST_SKIP() << "runs both back-ends itself";
   for (const auto& entry : fs::directory_iterator(fs::path(VIDI_SOURCE_DIR) / "examples")) {
     if (entry.path().extension() != ".vidi") continue;
     SCOPED_TRACE(entry.path().filename().string());
@@ -73,7 +72,6 @@ std::shared_ptr<const DosExecutable> PatchedImage(const std::vector<uint8_t>& co
 }
 
 TEST(X86Backend, WhatADriverHasNoBusinessDoingStopsTheCall) {
-  if (test::OnX86()) GTEST_SKIP() << "runs the x86 back-end itself";
   struct Case {
     const char* name;
     std::vector<uint8_t> code;
@@ -109,7 +107,6 @@ TEST(X86Backend, WhatADriverHasNoBusinessDoingStopsTheCall) {
 // An image whose stack leaves less than the room kept for interrupts faults the
 // call that goes too deep.
 TEST(X86Backend, ACallMustLeaveRoomOnTheStackForInterrupts) {
-  if (test::OnX86()) GTEST_SKIP() << "runs the x86 back-end itself";
   auto exe = std::make_shared<DosExecutable>(*test::DosImage());
   exe->map->stackBottom = static_cast<uint16_t>(exe->map->stackTop - kInterruptStackRoom - 64);
   Machine m(exe);
