@@ -8,6 +8,11 @@
 #               make dosbox builds DOSBox with the VIDI board, build-dosbox/dosbox-vidi
 .PHONY: all deps build dos dosbox demo install reference test golden bench coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
 
+# Each target installs what it needs first, and only that (tools/install-deps.sh PURPOSE).
+DEPS = tools/install-deps.sh
+# The release build in build/: configured, then the targets named after it built.
+RELEASE = cmake --preset release >/dev/null && cmake --build --preset release --target
+
 # Fuzzing: `make fuzz` runs each target for FUZZ_SECONDS on all cores (the
 # differential target starts from the call-sequence target's seeds);
 # `make fuzz-short` is CI's run of a fixed number of executions from the seeds.
@@ -28,30 +33,31 @@ MUTATE_CMAKE_ARGS ?=
 
 all: build
 
+# What the README's two commands need.
 deps:
-	@tools/install-deps.sh
+	@$(DEPS) test
 
-build: deps
-	@cmake --preset release >/dev/null
-	@cmake --build --preset release --target vidi
+build:
+	@$(DEPS) build
+	@$(RELEASE) vidi
 
-dos: deps
-	@cmake --preset release >/dev/null
-	@cmake --build --preset release --target vidi dos
+dos:
+	@$(DEPS) dos
+	@$(RELEASE) vidi dos
 
 # DOSBox from Debian's source package, patched to have the VIDI board on its
 # ports (tools/dosbox/build.sh), with VIDI.EXE and the vidi tool it is used with.
-dosbox: deps
-	@cmake --preset release >/dev/null
-	@cmake --build --preset release --target vidi dos vidi_board
+dosbox:
+	@$(DEPS) dosbox
+	@$(RELEASE) vidi dos vidi_board
 	@tools/dosbox/build.sh build/libvidi-board.so build-dosbox
 
 # Installs vidi, its documents and examples, VIDI.EXE and the bash completion
 # under PREFIX (default /usr/local).
 PREFIX ?= /usr/local
-install: deps
-	@cmake --preset release >/dev/null
-	@cmake --build --preset release --target vidi dos completion
+install:
+	@$(DEPS) install
+	@$(RELEASE) vidi dos completion
 	@cmake --install build --prefix $(PREFIX)
 
 # docs/operations.md, written anew from the operation table.
@@ -59,36 +65,41 @@ reference: build
 	@./build/vidi help --reference > docs/operations.md
 	@echo "reference: $(CURDIR)/docs/operations.md"
 
-demo: build
+# The demo needs vidi alone: no window, no DOS image, no tests.
+demo:
+	@$(DEPS) demo
+	@$(RELEASE) vidi
 	@mkdir -p out
 	@./build/vidi render examples/demo.vidi -o out/demo.png
 	@echo "demo: $(CURDIR)/out/demo.png"
 
 # The tests run REPLAY.COM on DOSBox with the VIDI board, so `make dosbox` first.
-test: deps dosbox
+test: dosbox
+	@$(DEPS) test
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 	@ctest --preset asan
 
 # The examples' pinned transcripts and pictures (tests/golden/), written anew
 # from the release build after a deliberate change of output.
-golden: build
-	@cmake --build --preset release --target vidi_tests
+golden:
+	@$(DEPS) test
+	@$(RELEASE) vidi vidi_tests
 	@VIDI_REFRESH_GOLDEN=1 ./build/vidi_tests --gtest_filter='PinnedOutputs.*' --gtest_brief=1
 	@git status --short tests/golden
 
 # BENCH_ARGS go to the benchmark program (e.g. --benchmark_filter=lines).
 BENCH_ARGS ?=
 bench:
-	@tools/install-deps.sh bench
-	@cmake --preset release >/dev/null
-	@cmake --build --preset release --target vidi_bench
+	@$(DEPS) bench
+	@$(RELEASE) vidi_bench
 	@mkdir -p out
 	@./build/vidi_bench --json out/bench.json $(BENCH_ARGS)
 
 # Coverage of src/ by the tests: a summary per folder, and out/coverage/index.html.
-coverage:
-	@tools/install-deps.sh coverage
+# The tests' DOSBox runs need `make dosbox`, as for make test.
+coverage: dosbox
+	@$(DEPS) coverage
 	@cmake --preset coverage >/dev/null
 	@cmake --build --preset coverage
 	@find build-coverage -name '*.gcda' -delete
@@ -100,11 +111,11 @@ coverage:
 	@echo "coverage: $(CURDIR)/out/coverage/index.html"
 
 mutate:
-	@tools/install-deps.sh mutate
+	@$(DEPS) mutate
 	@tools/mutate.py --count $(MUTATE_N) --seed $(MUTATE_SEED) $(foreach a,$(MUTATE_CMAKE_ARGS),--cmake-arg=$(a))
 
 fuzz-build:
-	@tools/install-deps.sh fuzz
+	@$(DEPS) fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
 

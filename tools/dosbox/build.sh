@@ -50,11 +50,11 @@ SOURCES
 fi
 
 # 2. The build dependencies the .dsc names (debhelper is Debian's packaging
-#    only), and the autotools that remake the patched Makefile.am.
+#    only), the autotools that remake the patched Makefile.am, and patch.
 deps=$(sed -n 's/^Build-Depends: //p' "$out/download/$dsc" | tr ',' '\n' | sed 's/(.*)//; s/ //g' |
        grep -v '^debhelper' | grep -v '^$')
 missing=()
-for p in $deps autoconf automake make g++; do
+for p in $deps autoconf automake patch make g++; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
