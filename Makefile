@@ -110,9 +110,11 @@ coverage: dosbox
 	@tools/coverage-summary.py out/coverage/summary.json
 	@echo "coverage: $(CURDIR)/out/coverage/index.html"
 
-mutate:
+# The scratch copy's tests run this tree's DOSBox.
+mutate: dosbox
 	@$(DEPS) mutate
-	@tools/mutate.py --count $(MUTATE_N) --seed $(MUTATE_SEED) $(foreach a,$(MUTATE_CMAKE_ARGS),--cmake-arg=$(a))
+	@tools/mutate.py --count $(MUTATE_N) --seed $(MUTATE_SEED) --cmake-arg=-DVIDI_DOSBOX=$(CURDIR)/build-dosbox/dosbox-vidi \
+	  $(foreach a,$(MUTATE_CMAKE_ARGS),--cmake-arg=$(a))
 
 fuzz-build:
 	@$(DEPS) fuzz
