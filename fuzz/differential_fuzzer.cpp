@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (Machine* m : both) {
     m->Reset();
     m->guard().SetPollLimit(10'000);
-    m->SetInstructionLimit(30'000'000);
+    m->SetInstructionBudget(30'000'000);
     m->ports().SetRecording(true);
   }
 

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "host/frame_file.h"
+#include "host/output_file.h"
 #include "host/screenshot.h"
 
 namespace vidi {
@@ -45,10 +46,8 @@ void Publish(Bridge& b) {
 bool WriteCounters(const Bridge& b) {
   const std::string text = FormatCounters(b.board.Counters());
   if (b.countersPath == "-") return std::fputs(text.c_str(), stderr) >= 0;
-  std::FILE* f = std::fopen(b.countersPath.c_str(), "w");
-  if (!f) return false;
-  const bool ok = std::fputs(text.c_str(), f) >= 0;
-  return std::fclose(f) == 0 && ok;
+  OutputFile out;
+  return out.Open(b.countersPath, nullptr) && std::fputs(text.c_str(), out.File()) >= 0 && out.Commit(nullptr);
 }
 
 }  // namespace

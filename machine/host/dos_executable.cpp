@@ -65,8 +65,11 @@ std::optional<DosExecutable> ReadDosExecutable(const std::vector<uint8_t>& f, st
   const uint32_t headerBytes = 16u * Get16(f, 0x08);
   const uint32_t relocationTable = Get16(f, 0x18);
   const uint32_t fileBytes = pages == 0 ? 0 : (pages - 1) * 512 + (lastPage == 0 ? 512 : lastPage);
-  if (lastPage >= 512 || fileBytes > f.size() || headerBytes < kHeaderFields || headerBytes > fileBytes)
+  if (lastPage >= 512 || headerBytes < kHeaderFields || headerBytes > fileBytes)
     return fail("a DOS executable whose header does not match the file's size");
+  if (fileBytes - headerBytes + 16u * Get16(f, 0x0A) > kMaxImageBytes)
+    return fail("a load image of more than 64 KiB is not a driver image");
+  if (fileBytes > f.size()) return fail("a DOS executable whose header does not match the file's size");
   if (relocationTable + 4 * relocationCount > headerBytes)
     return fail("a DOS executable whose relocation table lies outside its header");
 

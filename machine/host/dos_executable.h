@@ -36,10 +36,19 @@ struct DosExecutable {
   std::optional<ImageMap> map;
 };
 
+// A driver's load image and the extra memory it asks for fit one segment; its
+// file, a header of at most 65535 paragraphs and then the image, is at most
+// kMaxDriverFileBytes long (what may follow is not part of it).
+constexpr uint32_t kMaxImageBytes = 0x10000;
+constexpr uint32_t kMaxDriverFileBytes = 16u * 0xFFFF + kMaxImageBytes;
+
 // The file's bytes; the relocations are written as offsets in segment 0.
 std::vector<uint8_t> WriteDosExecutable(const DosExecutable& exe);
 
-// The executable in `file`, or nothing with the reason in `error`.
+// The driver image in `file`, or nothing with the reason in `error`: not a DOS
+// executable, one whose header does not fit the file, or whose relocations
+// lie outside its load image, or whose image and extra memory do not fit one
+// segment.
 std::optional<DosExecutable> ReadDosExecutable(const std::vector<uint8_t>& file, std::string* error);
 
 }  // namespace vidi

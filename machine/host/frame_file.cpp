@@ -103,12 +103,19 @@ FrameReader::~FrameReader() {
 bool FrameReader::Open(const std::string& path, std::string* error) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, whatever the path names (a FIFO would block an
+  // open until a writer came), and then taken only if it is a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (error) *error = Failure("cannot open frame file", path);
     return false;
   }
   struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (error) *error = "'" + path + "' is not a VIDI frame file (not a regular file)";
+    ::close(fd);
+    return false;
+  }
   if (::fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size) != kFrameFileBytes) {
     if (error) *error = "'" + path + "' is not a VIDI frame file (its size is not " +
                         std::to_string(kFrameFileBytes) + " bytes)";

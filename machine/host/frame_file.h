@@ -71,8 +71,9 @@ class FrameReader {
   FrameReader(const FrameReader&) = delete;
   FrameReader& operator=(const FrameReader&) = delete;
 
-  // Opens an existing frame file (letting go of one opened before); fails,
-  // saying why, for a file of another kind or size.
+  // Opens an existing frame file (letting go of one opened before), without
+  // ever waiting; fails, saying why, for what is not a regular file, or a file
+  // of another kind or size.
   bool Open(const std::string& path, std::string* error);
   // The sequence number now (0 if it cannot be read): a reader that has a
   // frame of this number need not copy again.

@@ -1,8 +1,10 @@
 #include "host/machine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace vidi {
@@ -13,36 +15,47 @@ constexpr uint8_t kHlt = 0xF4;
 }  // namespace
 
 std::shared_ptr<const DosExecutable> ReadDosExecutableFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+  auto fail = [&](const std::string& why) -> std::shared_ptr<const DosExecutable> {
+    if (error) *error = why;
     return nullptr;
+  };
+  // Read as a stream, whatever the file is (a pipe serves), but never more
+  // than a driver image can take: the bytes past that are not part of one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot read " + path + ": " + std::strerror(errno));
+  std::vector<uint8_t> bytes(kMaxDriverFileBytes);
+  size_t got = 0;
+  int why = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = errno;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
   }
-  const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  std::string why;
-  std::optional<DosExecutable> exe = ReadDosExecutable(bytes, &why);
-  if (!exe) {
-    if (error) *error = path + ": " + why;
-    return nullptr;
-  }
-  if (exe->image.size() + 16u * exe->minExtraParagraphs > 0x10000u) {
-    if (error) *error = path + ": a load image of more than 64 KiB is not a driver image";
-    return nullptr;
-  }
+  ::close(fd);
+  if (why != 0) return fail("cannot read " + path + ": " + std::strerror(why));
+  bytes.resize(got);
+  std::string problem;
+  std::optional<DosExecutable> exe = ReadDosExecutable(bytes, &problem);
+  if (!exe) return fail(path + ": " + problem);
   return std::make_shared<const DosExecutable>(std::move(*exe));
 }
 
-Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_), route_(ports_, guard_, board_) { Reset(); }
+Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_), route_(ports_, guard_, board_, pulse_) {
+  Reset();
+}
 
 Machine::Machine(std::shared_ptr<const DosExecutable> image)
-    : dos_(memory_), guard_(board_), ports_(guard_), route_(ports_, guard_, board_), image_(std::move(image)) {
-  cpu_ = std::make_unique<X86Cpu>(memory_, route_, dos_);
+    : dos_(memory_), guard_(board_), ports_(guard_), route_(ports_, guard_, board_, pulse_), image_(std::move(image)) {
+  cpu_ = std::make_unique<X86Cpu>(memory_, route_, dos_, pulse_);
   Reset();
 }
 
 void Machine::Reset() {
   memory_.Clear();
   deepestStackUse_ = 0;
+  longestIdle_ = 0;
   dos_.Reset();
   board_.PowerOn();
   guard_.Reset();
@@ -133,10 +146,12 @@ void Machine::Run(FarCallResult& result) {
     }
     return;
   }
-  CpuRun run = cpu_->Run(r, FarPtr{hostSegment_, kHostReturnOffset}, instructionLimit_);
+  CpuRun run = cpu_->Run(r, FarPtr{hostSegment_, kHostReturnOffset}, limits_);
+  if (run.longestIdle > longestIdle_) longestIdle_ = run.longestIdle;
   result.gaveUp = run.portsGaveUp;
   result.fault = run.fault;
   result.outOfInstructions = run.outOfInstructions;
+  result.instructions = run.instructions;
   if (run.stackUse > deepestStackUse_) deepestStackUse_ = run.stackUse;
   if (result.fault.empty() && image_->map && run.stackUse + kInterruptStackRoom > StackBytes())
     result.fault = "the call used " + std::to_string(run.stackUse) + " bytes of the image's " +

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include "driver/driver.h"
 #include "driver/native_image.h"
 #include "host/dos_executable.h"
+#include "host/pulse.h"
 #include "host/x86_cpu.h"
 #include "platform/emulated/emulated_dos.h"
 #include "platform/emulated/port_guard.h"
@@ -36,8 +38,13 @@ constexpr uint16_t kHostStackTop = 0xFFF0;
 constexpr uint16_t kHostReturnOffset = 0x0300;       // where the host's far calls return to: a HLT
 constexpr uint16_t kLoadBlockParagraphs = 0x0800;    // the least block the driver image is loaded into
 
-// Instructions one call may run on the x86 back-end before it counts as hung.
-constexpr uint64_t kDefaultInstructionLimit = 1'000'000'000;
+// Instructions a call on the x86 back-end may run in a row without a port
+// access or a DOS call before it counts as hung. The driver's longest such
+// stretch in the tests and examples is far shorter (docs/limits.md); this many
+// take well under a second on the emulated CPU.
+constexpr uint64_t kDefaultIdleLimit = 10'000'000;
+// Port accesses and DOS calls between two moments of a host's pulse.
+constexpr uint32_t kPulseTicks = 4096;
 // What the DOS image's entry saves on the host's stack below the return address:
 // its stub's return and slot word, eight 32-bit registers and four segment
 // registers.
@@ -52,14 +59,17 @@ constexpr uint32_t kInterruptStackRoom = 1024;
 // made on the way, and costs one call instead of three.
 class MachinePorts final : public PortIo {
  public:
-  MachinePorts(PortTap& tap, PortGuard& guard, Board& board) : tap_(tap), guard_(guard), board_(board) {}
+  MachinePorts(PortTap& tap, PortGuard& guard, Board& board, Pulse& pulse)
+      : tap_(tap), guard_(guard), board_(board), pulse_(pulse) {}
 
   uint8_t In(uint16_t port) override {
+    pulse_.Tick();
     if (tap_.Recording() || guard_.HasBudget()) return tap_.In(port);
     guard_.CheckIn(port);
     return board_.In(port);
   }
   void Out(uint16_t port, uint8_t value) override {
+    pulse_.Tick();
     if (tap_.Recording() || guard_.HasBudget()) return tap_.Out(port, value);
     guard_.CheckOut(port);
     board_.Out(port, value);
@@ -68,6 +78,7 @@ class MachinePorts final : public PortIo {
   // as through In and Out, without a virtual call for each byte. A board ready
   // for the word takes it at once, as its first status poll would have found.
   void SendWord(uint16_t w) override {
+    pulse_.Tick();
     if (tap_.Recording() || guard_.HasBudget()) return tap_.SendWord(w);
     if (board_.ReadyForWord()) {
       guard_.CheckIn(kControlPort);
@@ -96,6 +107,7 @@ class MachinePorts final : public PortIo {
   PortTap& tap_;
   PortGuard& guard_;
   Board& board_;
+  Pulse& pulse_;
 };
 
 struct FarCallResult {
@@ -105,7 +117,8 @@ struct FarCallResult {
   bool returnedHome = true; // CS:IP after the return is the host's return address
   std::string gaveUp;       // why the port guard stopped the call, if it did
   std::string fault;        // what the x86 CPU stopped the call for, if it did
-  bool outOfInstructions = false;  // ... which was the call's instruction limit
+  bool outOfInstructions = false;  // ... which was one of the call's instruction limits
+  uint64_t instructions = 0;       // x86 back-end: the instructions the call ran
 };
 
 // Reads a DOS executable file; nothing, with the reason in `error`, when it
@@ -144,7 +157,17 @@ class Machine {
   // than kInterruptStackRoom of it unused faults.
   uint32_t StackBytes() const;
   uint32_t DeepestStackUse() const { return deepestStackUse_; }
-  void SetInstructionLimit(uint64_t limit) { instructionLimit_ = limit; }
+  // x86 back-end: the most instructions a call has run in a row without
+  // progress since the machine was powered on.
+  uint64_t LongestIdle() const { return longestIdle_; }
+  // x86 back-end: the instructions a call may run in a row without progress
+  // (a port access or a DOS call), and, when not 0, in all.
+  void SetIdleLimit(uint64_t instructions) { limits_.idle = instructions; }
+  void SetInstructionBudget(uint64_t instructions) { limits_.total = instructions; }
+  // During a call, `callback` runs every kPulseTicks port accesses and DOS
+  // calls (both back-ends); returning false stops the call ("stopped by the
+  // host"). It must not call the driver. None: nothing runs.
+  void SetPulse(std::function<bool()> callback) { pulse_.Set(std::move(callback), kPulseTicks); }
 
   uint16_t hostSegment() const { return hostSegment_; }
   uint16_t imageSegment() const { return imageSegment_; }
@@ -175,14 +198,16 @@ class Machine {
   Board board_;
   PortGuard guard_;
   PortTap ports_;
+  Pulse pulse_;
   MachinePorts route_;  // what the driver and the CPU reach the ports through
   uint16_t hostSegment_ = 0;
   uint16_t imageSegment_ = 0;
   std::unique_ptr<Driver> driver_;               // native back-end
   std::shared_ptr<const DosExecutable> image_;   // x86 back-end
   std::unique_ptr<X86Cpu> cpu_;
-  uint64_t instructionLimit_ = kDefaultInstructionLimit;
+  CpuLimits limits_{kDefaultIdleLimit, 0};
   uint32_t deepestStackUse_ = 0;
+  uint64_t longestIdle_ = 0;
 
   void LoadDriver();
   void Run(FarCallResult& result);

@@ -2,9 +2,12 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "host/output_file.h"
 
 namespace vidi {
 
@@ -20,7 +23,7 @@ std::array<std::array<uint8_t, 3>, 16> ScreenPalette() {
   return palette;
 }
 
-bool WriteScreenPng(const Board& board, const std::string& path, std::string* error) {
+bool WriteScreenPng(const Board& board, OutputFile& out, std::string* why) {
   std::vector<uint8_t> indices(static_cast<size_t>(kBoardSize) * kBoardSize);
   for (int y = 0; y < kBoardSize; ++y) {
     for (int x = 0; x < kBoardSize; ++x) {
@@ -31,7 +34,7 @@ bool WriteScreenPng(const Board& board, const std::string& path, std::string* er
   for (const auto& rgb : ScreenPalette()) colourMap.insert(colourMap.end(), rgb.begin(), rgb.end());
 
   // The simplified libpng interface reports errors in the image record rather
-  // than by a long jump, and removes a file it could not finish.
+  // than by a long jump.
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -39,18 +42,26 @@ bool WriteScreenPng(const Board& board, const std::string& path, std::string* er
   image.height = kBoardSize;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 16;
-  const int ok = path == "-" ? png_image_write_to_stdio(&image, stdout, 0, indices.data(), kBoardSize,
-                                                         colourMap.data()) && std::fflush(stdout) == 0
-                              : png_image_write_to_file(&image, path.c_str(), 0, indices.data(), kBoardSize,
-                                                        colourMap.data());
-  if (!ok) {
-    if (error) {
-      *error = "cannot write PNG '" + path + "': " + (image.message[0] ? image.message : "unknown error");
+  errno = 0;
+  if (!png_image_write_to_stdio(&image, out.File(), 0, indices.data(), kBoardSize, colourMap.data())) {
+    if (why) {
+      *why = std::ferror(out.File()) && errno != 0 ? std::strerror(errno)
+             : image.message[0]                    ? image.message
+                                                   : "unknown error";
     }
     png_image_free(&image);
+    out.Discard();
     return false;
   }
-  return true;
+  return out.Commit(why);
+}
+
+bool WriteScreenPng(const Board& board, const std::string& path, std::string* error) {
+  OutputFile out;
+  std::string why;
+  if (out.Open(path, &why) && WriteScreenPng(board, out, &why)) return true;
+  if (error) *error = "cannot write PNG '" + path + "': " + why;
+  return false;
 }
 
 }  // namespace vidi

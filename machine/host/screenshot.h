@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "host/output_file.h"
 
 namespace vidi {
 
@@ -21,8 +22,12 @@ constexpr std::array<const char*, 16> kScreenColourNames = {
     "light blue", "light magenta", "light cyan",  "white"};
 
 // Writes the picture as a 1024 x 1024 palette PNG, screen line 0 (controller
-// row 1023) at the top; a path of "-" writes it to standard output. On failure returns false and, if error is not null,
-// says why.
+// row 1023) at the top, whole or not at all (host/output_file.h); a path of
+// "-" writes it to standard output. On failure returns false and, if error is
+// not null, says why.
 bool WriteScreenPng(const Board& board, const std::string& path, std::string* error);
+// The same into an output opened already, which it commits; false, with the
+// system's reason in `why`, when it could not be written whole.
+bool WriteScreenPng(const Board& board, OutputFile& out, std::string* why);
 
 }  // namespace vidi

@@ -145,9 +145,15 @@ class LineLexer {
             std::string* folded)
       : line_(line), errors_(errors), lineNumber_(lineNumber), bytes_(bytes), folded_(folded) {}
 
-  // Lexes from `pos` (just after the name) to the end of the line or a comment.
-  bool Run(size_t pos, std::vector<Token>& tokens) {
+  // Lexes from `pos` (just after the name) to the end of the line or a
+  // comment, counting the arguments as written in `items` (a run of pairs is
+  // one). Only the tokens of the first `keptItems` of them are kept, and of a
+  // run of pairs no more than a call's data can hold and one: a line of two
+  // million numbers takes the memory of a few, and is refused for its count.
+  bool Run(size_t pos, std::vector<Token>& tokens, size_t keptItems, size_t& items) {
     pos_ = pos;
+    items = 0;
+    size_t pairs = 0;  // in the current run
     bool pendingSpace = false;
     bool needSpace = true;  // the name ends at a delimiter that must be a space
     while (pos_ < line_.size() && !Full()) {
@@ -191,7 +197,12 @@ class LineLexer {
       }
       if (!ok) return false;
       if (token.kind != Tok::Pair) Fold(line_.substr(start, pos_ - start));
-      tokens.push_back(token);
+      pairs = token.kind == Tok::Pair ? pairs + 1 : 0;
+      if (pairs <= 1) ++items;  // a pair after a pair continues its run
+      if (items <= keptItems && pairs <= kKeptPairs)
+        tokens.push_back(token);
+      else if (token.kind == Tok::String || token.kind == Tok::Raw)
+        bytes_.resize(token.bytesAt);  // nor its bytes
       needSpace = true;
     }
     return errorCount_ == 0;
@@ -344,6 +355,9 @@ class LineLexer {
     ++pos_;
     return true;
   }
+
+  // A run of pairs longer than this holds more data than a call may have.
+  static constexpr size_t kKeptPairs = kMaxCallDataBytes / 4 + 1;
 
   std::string_view line_;
   std::vector<ScriptError>& errors_;
@@ -631,6 +645,10 @@ class ScriptParser::Impl {
   int LinesSeen() const { return lineNumber_; }
   const std::vector<ScriptError>& Errors() const { return errors_; }
   bool GaveUp() const { return stopped_; }
+  size_t HeldBytes() const {
+    return tokens_.capacity() * sizeof(Token) + items_.capacity() * sizeof(Item) + bytes_.capacity() +
+           text_.capacity() + record_.capacity() + lineErrors_.capacity() * sizeof(ScriptError);
+  }
 
  private:
   void Refuse(size_t bytes) {
@@ -858,16 +876,17 @@ class ScriptParser::Impl {
     Specs all;  // every argument, in table order
     for (int i = 0; i < op.ArgCount(); ++i) all.push_back(op.args[i]);
 
+    Specs written, outputs;  // the arguments a script writes, and those it leaves out
+    for (const ArgSpec& spec : all)
+      (HostKind(spec.kind).written == Written::Nothing ? outputs : written).push_back(spec);
+
     text_.clear();
     if (keepText_) text_.append(name);
     tokens_.clear();
     bytes_.clear();
     LineLexer lexer(line, lineErrors_, lineNumber_, bytes_, keepText_ ? &text_ : nullptr);
-    if (!lexer.Run(pos, tokens_)) return;
-
-    Specs written, outputs;  // the arguments a script writes, and those it leaves out
-    for (const ArgSpec& spec : all)
-      (HostKind(spec.kind).written == Written::Nothing ? outputs : written).push_back(spec);
+    size_t given = 0;  // arguments written, each kept as far as it can be used: one more than the call takes
+    if (!lexer.Run(pos, tokens_, written.size() + 1, given)) return;
 
     items_.clear();
     for (size_t i = 0; i < tokens_.size(); ++i) {
@@ -877,20 +896,22 @@ class ScriptParser::Impl {
         items_.push_back({tokens_[i].kind, i, i + 1});
     }
     // A dot list written as pairs may have none; the list is then empty.
-    if (!written.empty() && written.back().kind == Arg::DotList && items_.size() + 1 == written.size())
+    if (!written.empty() && written.back().kind == Arg::DotList && given + 1 == written.size()) {
       items_.push_back({Tok::Pair, tokens_.size(), tokens_.size()});
+      ++given;
+    }
 
-    if (items_.size() != written.size()) {
+    if (given != written.size()) {
       std::string message = std::string(name) + " takes ";
       if (written.empty()) message += "no arguments";
       else message += std::to_string(written.size()) + (written.size() == 1 ? " argument (" : " arguments (") +
                       ArgNames(written) + ")";
-      message += ", got " + std::to_string(items_.size());
-      if (!outputs.empty() && items_.size() == all.size())
+      message += ", got " + std::to_string(given);
+      if (!outputs.empty() && given == all.size())
         message += "; leave out the output arguments (" + ArgNames(outputs) + ")";
-      else if (items_.size() < written.size())
-        message += "; missing " + std::string(written.items[items_.size()].name) + ": " + written.items[items_.size()].meaning;
-      size_t at = items_.size() > written.size() ? tokens_[items_[written.size()].first].column - 1 : nameStart;
+      else if (given < written.size())
+        message += "; missing " + std::string(written.items[given].name) + ": " + written.items[given].meaning;
+      size_t at = given > written.size() ? tokens_[items_[written.size()].first].column - 1 : nameStart;
       Error(at, std::move(message));
       return;
     }
@@ -998,6 +1019,7 @@ const ScriptCall& ScriptParser::Call() const { return impl_->Call(); }
 std::span<const uint8_t> ScriptParser::Record() const { return impl_->Record(); }
 int ScriptParser::LinesSeen() const { return impl_->LinesSeen(); }
 const std::vector<ScriptError>& ScriptParser::Errors() const { return impl_->Errors(); }
+size_t ScriptParser::HeldBytes() const { return impl_->HeldBytes(); }
 bool ScriptParser::GaveUp() const { return impl_->GaveUp(); }
 void ScriptParser::SetQuickPath(bool on) { impl_->SetQuickPath(on); }
 void ScriptParser::SetCheckOnly(bool on) { impl_->SetCheckOnly(on); }
@@ -1041,6 +1063,48 @@ Script ParseScript(std::string_view source, bool keepText) {
 
 // ---- reading lines -------------------------------------------------------------
 
+namespace {
+
+// A checksum of a block's bytes, eight at a time: not against a forger, but
+// any edit of a script between two readings changes it.
+uint64_t BlockSum(const char* p, size_t n) {
+  uint64_t h = 0x243F6A8885A308D3u ^ n;
+  auto mix = [&](uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 29;
+  };
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    mix(w);
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, p + i, n - i);
+  mix(tail);
+  return h;
+}
+
+}  // namespace
+
+// Every block the input gives is summed as it arrives; the end of the input
+// is checked too, for a file that has since lost or gained whole blocks.
+void LineReader::Check(size_t bytes) {
+  if (!kept_ && !expected_) return;
+  const bool atEnd = bytes == 0;
+  const uint64_t sum = atEnd ? 0 : BlockSum(buffer_.data() + end_ - bytes, bytes);
+  if (kept_ && !atEnd) kept_->push_back(sum);
+  if (expected_) {
+    const bool same = atEnd ? blocks_ == expected_->size()
+                            : blocks_ < expected_->size() && (*expected_)[blocks_] == sum;
+    if (!same) {
+      changed_ = true;
+      eof_ = true;
+    }
+  }
+  if (!atEnd) ++blocks_;
+}
+
 bool LineReader::Fill() {
   if (eof_) return false;
   if (begin_ == end_) begin_ = end_ = 0;
@@ -1050,7 +1114,9 @@ bool LineReader::Fill() {
     eof_ = true;
     failed_ = std::ferror(file_) != 0;
   }
-  return n != 0;
+  if (!failed_) Check(n);
+  if (changed_) begin_ = end_ = 0;  // nothing of a block that differs is given out
+  return n != 0 && !changed_;
 }
 
 bool LineReader::Next(std::string_view* line, size_t* tooLong) {
@@ -1059,7 +1125,7 @@ bool LineReader::Next(std::string_view* line, size_t* tooLong) {
   size_t length = 0;  // of the line so far, kept or not
   for (;;) {
     if (begin_ == end_ && !Fill()) {
-      if (length == 0) return false;  // the end; a last line without '\n' is still a line
+      if (length == 0 || changed_) return false;  // the end; a last line without '\n' is still a line
       break;
     }
     const char* start = buffer_.data() + begin_;

@@ -147,6 +147,10 @@ class ScriptParser {
   const std::vector<ScriptError>& Errors() const;
   // Too many errors: the rest of the script is not looked at.
   bool GaveUp() const;
+  // The memory the parser keeps from line to line for a line's parts: a
+  // small multiple of the longest line it has parsed, whatever that held (a
+  // line's arguments are kept only as far as its call can use them).
+  size_t HeldBytes() const;
 
   // Plain lines (a name, numbers and strings without escapes) take a quicker
   // path that gives the same calls; for tests, every line can be sent through
@@ -185,19 +189,32 @@ void ForEachLine(std::string_view source, F&& line) {
 
 // Reads a script's lines from a file or a pipe in large blocks, holding one
 // block and at most one line in memory however long the script is.
+//
+// A file read twice is told to be the same both times by its content: the
+// first reading keeps a checksum of each block it reads (KeepSums), the
+// second compares each block with it as it reads it (CompareSums) and ends
+// the input at the first block that differs, before any line of it is given
+// out, or at a block more or fewer than the first reading had (Changed()).
 class LineReader {
  public:
   explicit LineReader(std::FILE* file) : file_(file), buffer_(kBlockBytes) {}
 
+  void KeepSums(std::vector<uint64_t>* sums) { kept_ = sums; }
+  void CompareSums(const std::vector<uint64_t>* sums) { expected_ = sums; }
+
   // The next line, without its '\n', valid until the next call; or, for a line
   // longer than kMaxLineBytes, nothing but its length in `tooLong` (its bytes
-  // are read and dropped). False at the end of the input or when reading fails.
+  // are read and dropped). False at the end of the input, when reading fails
+  // or when the input is not what it was at the first reading.
   bool Next(std::string_view* line, size_t* tooLong);
   bool Failed() const { return failed_; }
+  bool Changed() const { return changed_; }
+
+  static constexpr size_t kBlockBytes = 1 << 20;
 
  private:
-  static constexpr size_t kBlockBytes = 1 << 20;
   bool Fill();
+  void Check(size_t bytes);
 
   std::FILE* file_;
   std::vector<char> buffer_;
@@ -205,6 +222,10 @@ class LineReader {
   std::string long_;            // a line that runs past the end of the buffer
   bool eof_ = false;
   bool failed_ = false;
+  std::vector<uint64_t>* kept_ = nullptr;
+  const std::vector<uint64_t>* expected_ = nullptr;
+  size_t blocks_ = 0;  // read so far
+  bool changed_ = false;
 };
 
 // "FILE:LINE:COLUMN: message"

@@ -32,8 +32,8 @@ struct Kept {
 
 }  // namespace
 
-X86Cpu::X86Cpu(HostMemory& memory, PortIo& ports, DosServices& dos)
-    : memory_(memory), ports_(ports), dos_(dos) {
+X86Cpu::X86Cpu(HostMemory& memory, PortIo& ports, DosServices& dos, Pulse& pulse)
+    : memory_(memory), ports_(ports), dos_(dos), pulse_(pulse) {
   emu_ = x86emu_new(X86EMU_PERM_R | X86EMU_PERM_W | X86EMU_PERM_X, X86EMU_PERM_R | X86EMU_PERM_W);
   emu_->_private = this;
   x86emu_set_memio_handler(emu_, &X86Cpu::MemoryOrPort);
@@ -80,9 +80,21 @@ unsigned X86Cpu::MemoryOrPort(x86emu_s* emu, uint32_t addr, uint32_t* value, uns
   }
 }
 
+// A port access or a DOS call: the run may go on for `idle` instructions more
+// (within its total).
+void X86Cpu::Progress() {
+  const uint64_t now = emu_->x86.R_TSC;
+  if (now - lastProgress_ > run_->longestIdle) run_->longestIdle = now - lastProgress_;
+  lastProgress_ = now;
+  uint64_t next = now + limits_.idle;
+  if (limits_.total != 0 && next > end_) next = end_;
+  emu_->max_instr = next;
+}
+
 // Word and doubleword accesses are split into bytes at consecutive ports, low
 // byte first, as a PC's bus does for an 8-bit card.
 void X86Cpu::Port(bool out, uint16_t port, unsigned bytes, uint32_t* value) {
+  Progress();
   uint32_t in = 0;
   for (unsigned i = 0; i < bytes; ++i) {
     const uint16_t p = static_cast<uint16_t>(port + i);
@@ -126,6 +138,14 @@ int X86Cpu::Interrupt(x86emu_s* emu, uint8_t number, unsigned type) {
 // The four DOS functions the driver calls, in their register forms.
 void X86Cpu::Dos() {
   auto& r = emu_->x86;
+  Progress();
+  try {
+    pulse_.Tick();  // the host's moment during a long call, as at a port access
+  } catch (const PortsGaveUp& e) {
+    if (run_->portsGaveUp.empty()) run_->portsGaveUp = e.what();
+    x86emu_stop(emu_);
+    return;
+  }
   DosResult result;
   switch (r.R_AH) {
     case 0x48: result = dos_.Allocate(r.R_BX); break;
@@ -147,7 +167,7 @@ void X86Cpu::Dos() {
   }
 }
 
-CpuRun X86Cpu::Run(Registers& regs, FarPtr home, uint64_t maxInstructions) {
+CpuRun X86Cpu::Run(Registers& regs, FarPtr home, CpuLimits limits) {
   CpuRun run;
   run_ = &run;
   auto& r = emu_->x86;
@@ -172,9 +192,13 @@ CpuRun X86Cpu::Run(Registers& regs, FarPtr home, uint64_t maxInstructions) {
 
   lowestStackWrite_ = stackEnd_;
   const uint64_t start = r.R_TSC;
-  emu_->max_instr = start + maxInstructions;
+  limits_ = limits;
+  end_ = start + limits.total;
+  lastProgress_ = start;
+  Progress();
   const unsigned stop = x86emu_run(emu_, X86EMU_RUN_MAX_INSTR);
   run.instructions = r.R_TSC - start;
+  if (r.R_TSC - lastProgress_ > run.longestIdle) run.longestIdle = r.R_TSC - lastProgress_;
   run.stackUse = stackEnd_ - lowestStackWrite_;
   run_ = nullptr;
 
@@ -186,7 +210,10 @@ CpuRun X86Cpu::Run(Registers& regs, FarPtr home, uint64_t maxInstructions) {
   regs.dx = r.R_DX;
   if (!run.fault.empty() || !run.portsGaveUp.empty()) return run;
   if (stop & X86EMU_RUN_MAX_INSTR) {
-    run.fault = "no return after " + std::to_string(maxInstructions) + " instructions";
+    run.fault = limits.total != 0 && r.R_TSC >= end_
+                    ? "no return after " + std::to_string(limits.total) + " instructions"
+                    : "no progress in " + std::to_string(limits.idle) +
+                          " instructions: no port access and no DOS call";
     run.outOfInstructions = true;
     return run;
   }

@@ -84,13 +84,13 @@ TEST(X86Backend, WhatADriverHasNoBusinessDoingStopsTheCall) {
       {"an invalid instruction", {0x0F, 0x0B}, "CPU exception 6 (invalid opcode)"},
       {"a division by zero", {0x31, 0xC0, 0xF7, 0xF0}, "CPU exception 0 (divide error)"},
       {"a halt", {0xF4}, "halted at"},
-      {"a loop without end", {0xEB, 0xFE}, "no return after 100000 instructions"},
+      {"a loop without end", {0xEB, 0xFE}, "no progress in 100000 instructions: no port access and no DOS call"},
       {"a register the host keeps", {0xBE, 0x00, 0x00, 0xCB}, "the call did not keep the host's registers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Machine m(PatchedImage(c.code));
-    m.SetInstructionLimit(100000);
+    m.SetIdleLimit(100000);
     m.Handshake(kMagicQuiet);
     FarCallResult r = m.FarCall(m.OperationAddress(7), {});
     EXPECT_THAT(r.fault, HasSubstr(c.fault));

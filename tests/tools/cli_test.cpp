@@ -1,14 +1,24 @@
 // The vidi command as a user runs it: exit codes, error format, transcripts.
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <poll.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e.h"
 #include "host/pack.h"
@@ -21,7 +31,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 struct RunResult {
-  int status = -1;
+  int status = -1;  // the exit status, or -1 when a signal ended it
+  int signal = 0;   // ... which signal
   std::string out;
   std::string err;
 };
@@ -36,8 +47,8 @@ class Cli : public ::testing::Test {
     return p;
   }
 
-  // Runs vidi; on the x86 run of the tests, trace and render run the DOS image.
-  RunResult Vidi(std::string args, const std::string& stdinText = "") {
+  // vidi's arguments: on the x86 run of the tests, trace and render run the DOS image.
+  static std::string Arguments(std::string args) {
     std::istringstream words(args);
     std::string first;
     words >> first;
@@ -45,15 +56,83 @@ class Cli : public ::testing::Test {
     const bool runs = first != "help" && (spaced.find(" trace ") != std::string::npos ||
                                           spaced.find(" render ") != std::string::npos);
     if (vidi::test::OnX86() && runs) args = std::string("--image ") + VIDI_DOS_IMAGE_PATH + " " + args;
+    return args;
+  }
+
+  // Runs vidi; `shell` runs before it in the same shell (ulimit, trap), and
+  // `redirect` sends its standard output elsewhere than to a file of the
+  // test's, whose text is `out`.
+  RunResult Vidi(const std::string& args, const std::string& stdinText = "", const std::string& shell = "",
+                 const std::string& redirect = "") {
     fs::path in = Write("stdin.txt", stdinText);
-    std::string cmd = std::string(VIDI_CLI_PATH) + " " + args + " <" + in.string() + " >" + (dir_ / "out").string() +
-                      " 2>" + (dir_ / "err").string();
+    std::string cmd = shell + " exec " + VIDI_CLI_PATH + " " + Arguments(args) + " <" + in.string() + " " +
+                      (redirect.empty() ? ">" + (dir_ / "out").string() : redirect) + " 2>" + (dir_ / "err").string();
     RunResult r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir_ / "out");
+    r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    r.out = redirect.empty() ? Slurp(dir_ / "out") : "";
     r.err = Slurp(dir_ / "err");
     return r;
+  }
+
+  // Starts vidi with `args`, its standard output and error to files of the test's.
+  pid_t Spawn(const std::string& args, int stdoutFd = -1) {
+    std::vector<std::string> words;
+    std::istringstream split(Arguments(args));
+    for (std::string w; split >> w;) words.push_back(w);
+    std::vector<char*> argv;
+    std::string program = VIDI_CLI_PATH;
+    argv.push_back(program.data());
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string out = (dir_ / "out").string(), err = (dir_ / "err").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int o = stdoutFd >= 0 ? stdoutFd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(o, 1);
+      ::dup2(e, 2);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  // Whether the process has ended (then reaped, its status in `raw`).
+  static bool Exited(pid_t pid, int* raw = nullptr) {
+    int status = 0;
+    const bool done = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (done && raw) *raw = status;
+    return done;
+  }
+
+  // Runs vidi with its standard output a pipe whose reading end is closed
+  // before it starts.
+  RunResult VidiIntoAClosedPipe(const std::string& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    ::close(fds[0]);
+    const pid_t pid = Spawn(args, fds[1]);
+    ::close(fds[1]);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    r.err = Slurp(dir_ / "err");
+    return r;
+  }
+
+  // The names in the test's folder, but those the helpers write.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "out" && name != "err" && name != "stdin.txt") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   const vidi::test::TestFolder dir_;
@@ -432,6 +511,211 @@ TEST_F(Cli, ALongScriptIsPackedWhole) {
     ASSERT_EQ(r.status, 0) << r.err;
     // The header, the handshake (26 bytes) and 100,000 records of one word (14 bytes).
     EXPECT_EQ(fs::file_size(pack), vidi::kPackHeaderBytes + 26 + 100'000u * 14);
+  }
+}
+
+
+// What render and pack write, they write whole or not at all: a write that
+// fails (here a full disk, as a limit on the file's size stands for it) or
+// is cut short by the process's end leaves the file that stood there, a link
+// stays a link to its file, and nothing else is left in the folder. A file
+// replaced keeps its permissions.
+TEST_F(Cli, AnOutputIsWrittenWholeOrNotAtAll) {
+  const std::string demo = (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string();
+  const std::string fullDisk = "trap '' XFSZ; ulimit -f 4;";  // writes past 2 KiB fail, the process goes on
+  const std::string killed = "ulimit -f 4;";                   // ... and the first such write ends it
+  for (const std::string command : {"render", "pack"}) {
+    SCOPED_TRACE(command);
+    const fs::path old = Write("old.out", "what was there before");
+    const fs::path link = dir_ / "link.out";
+    fs::create_symlink("old.out", link);
+    const std::vector<std::string> before = Names();
+    const struct {
+      const char* what;
+      fs::path output;
+      std::string shell;
+    } failures[] = {
+        {"a full disk", old, fullDisk},
+        {"a full disk, through a link", link, fullDisk},
+        {"the process ended in the middle", old, killed},
+    };
+    for (const auto& f : failures) {
+      SCOPED_TRACE(f.what);
+      const RunResult r = Vidi(command + " " + demo + " -o " + f.output.string(), "", f.shell);
+      if (f.shell == killed) {
+        EXPECT_EQ(r.signal, SIGXFSZ);
+      } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_THAT(r.err, HasSubstr(f.output.string()));
+        EXPECT_THAT(r.err, HasSubstr(": File too large\n"));
+      }
+      EXPECT_EQ(Slurp(old), "what was there before");
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(Names(), before) << "no file is left behind";
+    }
+    fs::permissions(old, fs::perms(0640));
+    const RunResult r = Vidi(command + " " + demo + " -o " + link.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(link)) << "the file the link names is replaced, not the link";
+    EXPECT_EQ(Slurp(old), Vidi(command + " " + demo + " -o -").out);
+    EXPECT_EQ(fs::status(old).permissions(), fs::perms(0640));
+    EXPECT_EQ(Names(), before);
+    fs::remove(old);
+    fs::remove(link);
+  }
+}
+
+// A device given as the output is written to as it is, never replaced nor
+// removed, and a failure to write it is said. The devices are copies of
+// /dev/full and /dev/null made in the test's folder, so that a fault here
+// cannot touch the system's.
+TEST_F(Cli, ADeviceIsWrittenThroughAndNeverRemoved) {
+  const fs::path full = dir_ / "full", null = dir_ / "null";
+  if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 ||
+      ::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
+  const std::string demo = (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string();
+  for (const std::string command : {"render", "pack"}) {
+    SCOPED_TRACE(command);
+    RunResult r = Vidi(command + " " + demo + " -o " + full.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vidi: cannot write " + (command == "render" ? "PNG '" + full.string() + "'" : full.string()) +
+                         ": No space left on device\n");
+    EXPECT_TRUE(fs::is_character_file(full));
+    r = Vidi(command + " " + demo + " -o " + null.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_character_file(null));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"full", "null"}));
+  }
+}
+
+// A FIFO given as the output is written to as it is, to its end: the test
+// reads what vidi writes into it.
+TEST_F(Cli, AFifoIsWrittenThrough) {
+  const std::string demo = (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string();
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string command : {"render", "pack"}) {
+    SCOPED_TRACE(command);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const pid_t pid = Spawn(command + " " + demo + " -o " + fifo.string());
+    std::string got;
+    int raw = 0;
+    for (;;) {
+      struct pollfd ready {reader, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      char buffer[4096];
+      const ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n > 0) got.append(buffer, static_cast<size_t>(n));
+      if (n != 0) continue;
+      // No writer: vidi has written and closed it, or has ended without.
+      if (!got.empty()) {
+        ::waitpid(pid, &raw, 0);
+        break;
+      }
+      if (Exited(pid, &raw)) break;
+    }
+    ::close(reader);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Slurp(dir_ / "err");
+    EXPECT_TRUE(got == Vidi(command + " " + demo + " -o -").out);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+  }
+}
+
+// An output that is one of the run's inputs, under any name (a link, a hard
+// link, standard output sent to it), is refused before anything is written:
+// the script and the driver image stay as they were, a script over the size
+// read at once too (whose second pass would read what the output made of it).
+TEST_F(Cli, AnOutputThatIsAnInputIsRefused) {
+  const fs::path script = Write("calls.vidi", "OpenDisplay 1\nGetColour\n");
+  std::string big;
+  while (big.size() <= (9u << 20)) big += "GetColour #" + std::string(1000, '-') + "\n";
+  const fs::path bigScript = Write("big.vidi", big);
+  fs::create_symlink("calls.vidi", dir_ / "link.vidi");
+  fs::create_hard_link(script, dir_ / "hard.vidi");
+  const fs::path image = dir_ / "VIDI.EXE";
+  fs::copy_file(VIDI_DOS_IMAGE_PATH, image);
+  const std::string exe = Slurp(image);
+  const std::string s = script.string();
+  const struct {
+    std::string args;
+    std::string stdoutTo;
+    std::string error;
+  } cases[] = {
+      {"render " + s + " -o " + s, "", "vidi: -o " + s + " is the script " + s},
+      {"pack " + s + " -o " + (dir_ / "link.vidi").string(), "", "is the script " + s},
+      {"pack " + (dir_ / "hard.vidi").string() + " -o " + s, "", "is the script " + (dir_ / "hard.vidi").string()},
+      {"pack " + bigScript.string() + " -o " + bigScript.string(), "", "is the script " + bigScript.string()},
+      {"render - -o " + (dir_ / "stdin.txt").string(), "", "is the script <stdin>"},
+      {"render --image " + image.string() + " " + s + " -o " + image.string(), "", "is the driver image"},
+      {"trace " + s, ">>" + s, "vidi: standard output is the script " + s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::vector<std::string> before = Names();
+    const RunResult r = Vidi(c.args, "GetColour\n", "", c.stdoutTo);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+    EXPECT_THAT(r.err, HasSubstr(": it would be overwritten;"));
+    EXPECT_EQ(Slurp(script), "OpenDisplay 1\nGetColour\n");
+    EXPECT_TRUE(Slurp(bigScript) == big);
+    EXPECT_TRUE(Slurp(image) == exe);
+    EXPECT_EQ(Names(), before);
+  }
+}
+
+// Standard output that cannot be written, a full disk or a reader gone, is a
+// failure of every command that writes there: exit status 1 and a message.
+TEST_F(Cli, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
+  const std::string demo = (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string();
+  for (const std::string& args : {"trace " + demo, "render " + demo + " -o -", "pack " + demo + " -o -",
+                                 std::string("ops"), std::string("help Circle"), std::string("help --reference"),
+                                 std::string("completion bash"), std::string("--help"), std::string("trace --help"),
+                                 std::string("--version")}) {
+    SCOPED_TRACE(args);
+    RunResult r = Vidi(args, "", "", ">/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, ::testing::MatchesRegex("vidi: cannot write (the [a-zA-Z]+ )?to standard output: "
+                                               "No space left on device\n"));
+    r = VidiIntoAClosedPipe(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, ::testing::MatchesRegex("vidi: cannot write (the [a-zA-Z]+ )?to standard output: Broken pipe\n"));
+  }
+}
+
+// A handshake that faults ends the run: no call of the script is made, no
+// picture is written over the one there, exit status 1, the fault named.
+TEST_F(Cli, AFaultingHandshakeEndsTheRun) {
+  if (vidi::test::OnX86()) GTEST_SKIP() << "runs an image of its own";
+  std::string exe = Slurp(VIDI_DOS_IMAGE_PATH);
+  const size_t header = 16u * (static_cast<uint8_t>(exe[8]) | static_cast<uint8_t>(exe[9]) << 8);
+  exe[header] = '\xCD';  // the entry at offset 0: INT 10h
+  exe[header + 1] = '\x10';
+  const fs::path image = Write("FAULTS.EXE", exe);
+  const fs::path script = Write("calls.vidi", "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\n");
+  const fs::path png = Write("old.png", "the picture before");
+  const std::string fault = script.string() + ":0: DriverEntry: the driver raised interrupt 10h at ";
+  RunResult r = Vidi("trace --image " + image.string() + " " + script.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "> DriverEntry 0xA55A\n") << "no call after the handshake";
+  EXPECT_THAT(r.err, HasSubstr(fault));
+  r = Vidi("render --image " + image.string() + " " + script.string() + " -o " + png.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr(fault));
+  EXPECT_EQ(Slurp(png), "the picture before");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FAULTS.EXE", "calls.vidi", "old.png"}));
+}
+
+// --attach takes a regular file alone, and says so at once of anything else:
+// a FIFO is never opened for reading, where the open would wait for a writer.
+TEST_F(Cli, AttachRefusesWhatIsNotARegularFile) {
+  const fs::path fifo = dir_ / "frames";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const fs::path& path : {fifo, dir_.path()}) {
+    const RunResult r = Vidi("view --attach " + path.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vidi: '" + path.string() + "' is not a VIDI frame file (not a regular file)\n");
   }
 }
 

@@ -1,5 +1,6 @@
 // vidi: loads the VIDI display driver into a fresh emulated machine, runs a
 // script of host calls against it and reports what happened.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "driver/operation_table.h"
 #include "host/machine.h"
+#include "host/output_file.h"
 #include "host/pack.h"
 #include "host/screenshot.h"
 #include "host/script.h"
@@ -190,9 +192,12 @@ struct Options {
 
 void PrintCounters(const Machine& machine) {
   std::fputs(FormatCounters(machine.board().Counters()).c_str(), stderr);
-  if (machine.RunsImage())
+  if (machine.RunsImage()) {
     std::fprintf(stderr, "driver: deepest use of the image's stack %u of %u bytes\n", machine.DeepestStackUse(),
                  machine.StackBytes());
+    std::fprintf(stderr, "driver: longest run without a port access or a DOS call %llu instructions\n",
+                 static_cast<unsigned long long>(machine.LongestIdle()));
+  }
 }
 
 // A number as a script writes it: decimal or 0x hex, -32768 to 65535.
@@ -233,11 +238,11 @@ void PrintErrors(const std::string& name, const std::vector<ScriptError>& errors
   for (const ScriptError& e : errors) std::cerr << FormatError(name, e) << "\n";
 }
 
-// Feeds every line of `file` to `parser`; `call` gets each call free of errors
-// while the script has none. False when the file cannot be read to its end.
+// Feeds every line `reader` gives to `parser`; `call` gets each call free of
+// errors while the script has none. False when the input cannot be read to its
+// end, or is not what it was at its first reading.
 template <typename F>
-bool ParseFile(std::FILE* file, ScriptParser& parser, F&& call) {
-  LineReader reader(file);
+bool ParseFile(LineReader& reader, ScriptParser& parser, F&& call) {
   std::string_view line;
   size_t tooLong = 0;
   while (!parser.GaveUp() && reader.Next(&line, &tooLong)) {
@@ -247,8 +252,89 @@ bool ParseFile(std::FILE* file, ScriptParser& parser, F&& call) {
       if (!call(parser)) return true;
     }
   }
-  return !reader.Failed();
+  return !reader.Failed() && !reader.Changed();
 }
+
+// std::cout's buffer: standard output written with write(2) in large blocks,
+// keeping the reason the first write that failed gave.
+class StandardOutput : public std::streambuf {
+ public:
+  StandardOutput() { setp(buffer_, buffer_ + sizeof buffer_); }
+  int Error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (Drain() != 0) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  int sync() override { return Drain(); }
+
+ private:
+  int Drain() {
+    for (const char* p = pbase(); p < pptr();) {
+      const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<size_t>(pptr() - p));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (error_ == 0) error_ = n < 0 ? errno : EIO;
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return -1;
+      }
+      p += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return 0;
+  }
+
+  char buffer_[1 << 16];
+  int error_ = 0;
+};
+
+// Never destroyed: std::cout is flushed once more after static objects go.
+StandardOutput& standardOutput = *new StandardOutput;
+
+// A failure to write standard output (a full disk, a closed pipe) is reported
+// once, and the command fails. std::cout goes through StandardOutput; the C
+// stream stdout (vidi ops, a PNG or pack to -) keeps errno as its write left it.
+bool stdoutReported = false;
+
+void ReportStandardOutput(const std::string& what = "") {
+  const int why = standardOutput.Error() != 0 ? standardOutput.Error() : errno != 0 ? errno : EIO;
+  if (stdoutReported) return;
+  stdoutReported = true;
+  std::cerr << "vidi: cannot write " << (what.empty() ? "" : what + " ") << "to standard output: "
+            << std::strerror(why) << "\n";
+}
+
+// The command's status once what it wrote has left: 1 when that failed.
+int Finished(int status) {
+  errno = 0;
+  std::cout.flush();
+  std::fflush(stdout);
+  if (std::cout && !std::ferror(stdout)) return status;
+  ReportStandardOutput();
+  return status == kExitOk ? kExitFault : status;
+}
+
+// The files a run reads, by what they are: an output that is one of them is
+// refused before anything is written, whatever name it goes by.
+struct Inputs {
+  std::optional<FileId> script, image;
+
+  // "" when `output` (a regular file, or what standard output is when `path`
+  // is "-") is none of them; else what it is.
+  std::string Overwritten(const std::string& path) const {
+    struct stat st {};
+    const bool regular = path == "-" ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(path.c_str(), &st) == 0;
+    if (!regular || !S_ISREG(st.st_mode)) return "";
+    const FileId id{st.st_dev, st.st_ino};
+    if (script && *script == id) return "the script";
+    if (image && *image == id) return "the driver image";
+    return "";
+  }
+};
 
 // The machine and the session a script runs on, and how its calls are reported.
 class Runner {
@@ -265,15 +351,17 @@ class Runner {
   }
 
   // The handshake, then the free memory asked for; false (and a message) when
-  // that much cannot be left free.
+  // the handshake faulted, which ends the run, or that much cannot be left free.
   bool Start() {
     char magicText[16];
     std::snprintf(magicText, sizeof magicText, "0x%04X", o_.magic);
-    Report(session_.Handshake(o_.magic, std::string("DriverEntry ") + magicText), 0, "DriverEntry");
+    if (!Report(session_.Handshake(o_.magic, std::string("DriverEntry ") + magicText), 0, "DriverEntry"))
+      return false;
     if (o_.freeParagraphs && !machine_->dos().LimitLargestFree(*o_.freeParagraphs)) {
       std::cout.flush();
       std::cerr << "vidi: cannot leave " << *o_.freeParagraphs << " paragraphs free: the largest free block has only "
                 << machine_->dos().LargestFree() << "\n";
+      status_ = kExitUsage;
       return false;
     }
     return true;
@@ -290,17 +378,19 @@ class Runner {
   void SetTotal(size_t calls) { total_ = calls; }
 
   // After the last call, or the call that faulted: the counters, and for
-  // `render` the picture when every call ran.
-  int Finish(bool allRan) {
+  // `render` the picture into `png` when every call ran (else nothing of it).
+  int Finish(bool allRan, OutputFile* png = nullptr) {
     if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shownWidth_), "");
     if (o_.counters) PrintCounters(*machine_);
-    if (allRan && o_.command == "render") {
+    if (png && allRan && status_ == kExitOk) {
       std::string error;
-      if (!WriteScreenPng(machine_->board(), o_.output, &error)) {
-        std::cerr << "vidi: " << error << "\n";
+      if (!WriteScreenPng(machine_->board(), *png, &error)) {
+        if (png->ToStandardOutput()) ReportStandardOutput("the PNG");
+        else std::cerr << "vidi: cannot write PNG '" << o_.output << "': " << error << "\n";
         return kExitFault;
       }
     }
+    if (png) png->Discard();
     std::cout.flush();
     return status_;
   }
@@ -308,6 +398,12 @@ class Runner {
  private:
   bool Report(const CallReport& r, int line, const char* op) {
     for (const std::string& l : r.lines) std::cout << l << '\n';
+    if (!r.lines.empty() && !std::cout) {
+      // No one reads the transcript any more: the run ends.
+      ReportStandardOutput("the transcript");
+      status_ = kExitFault;
+      return false;
+    }
     if (r.fault.empty()) return true;
     std::cout.flush();
     std::cerr << name_ << ":" << line << ": " << op << ": " << r.fault << "\n";
@@ -344,57 +440,38 @@ class Runner {
   bool shown_ = false;
 };
 
-// `vidi pack`: the handshake, then the script's calls, as pack records. A
-// large file is read a second time (`again`), as it is for running it; the
-// calls of any other script were kept in `calls`. Nothing is left behind but a
-// whole pack.
-int WritePack(const Options& o, const std::string& name, std::FILE* again, const CallList& calls, size_t total,
-              int linesSeen) {
-  const bool toStdout = o.output == "-";
-  std::ofstream file;
-  if (!toStdout) {
-    file.open(o.output, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      std::cerr << "vidi: cannot write " << o.output << ": " << std::strerror(errno) << "\n";
-      return kExitFault;
-    }
-  }
-  auto discard = [&] {
-    if (toStdout) return;
-    file.close();
-    std::error_code ignored;
-    std::filesystem::remove(o.output, ignored);
-  };
-  std::ostream& out = toStdout ? std::cout : file;
-  PackWriter pack(out, static_cast<uint32_t>(total + 1));
+// `vidi pack`: the handshake, then the script's calls, as pack records, into
+// `out`. A large file is read a second time (`again`), as it is for running
+// it, and must be what its first reading found (`sums`); the calls of any
+// other script were kept in `calls`. Nothing is left behind but a whole pack.
+int WritePack(const Options& o, const std::string& name, OutputFile& out, std::FILE* again,
+              const std::vector<uint64_t>& sums, const CallList& calls, size_t total, int linesSeen) {
+  PackWriter pack(out.Stream(), static_cast<uint32_t>(total + 1));
   pack.Handshake(o.magic);
   if (again == nullptr) {
     for (const ScriptCall& call : calls) pack.Write(call);
   } else {
     std::rewind(again);
+    LineReader reader(again);
+    reader.CompareSums(&sums);
     ScriptParser run(false);
-    const bool reread = ParseFile(again, run, [&](const ScriptParser& p) {
+    const bool reread = ParseFile(reader, run, [&](const ScriptParser& p) {
       pack.Write(p.Call());
       return !pack.Failed();
     });
     if (!pack.Failed() &&
         (!reread || !run.Errors().empty() || run.LinesSeen() != linesSeen || pack.Written() != total + 1)) {
-      discard();
+      out.Discard();
       if (!run.Errors().empty()) PrintErrors(name, {run.Errors().front()});
       std::cerr << "vidi: " << o.script << " changed while it was read\n";
       return kExitUsage;
     }
   }
-  out.flush();
-  if (!toStdout) file.close();
-  if (pack.Failed() || !out) {
-    const int why = errno;
-    discard();
-    std::cerr << "vidi: cannot write " << (toStdout ? std::string("the pack to standard output") : o.output) << ": "
-              << std::strerror(why) << "\n";
-    return kExitFault;
-  }
-  return kExitOk;
+  std::string why;
+  if (out.Commit(&why)) return kExitOk;
+  if (out.ToStandardOutput()) ReportStandardOutput("the pack");
+  else std::cerr << "vidi: cannot write " << o.output << ": " << why << "\n";
+  return kExitFault;
 }
 
 // A script is checked whole before any call is made. A script file larger than
@@ -416,22 +493,41 @@ int RunScript(const Options& o) {
   }
   struct stat info {};
   const bool known = ::fstat(::fileno(file), &info) == 0;
-  if (known && S_ISDIR(info.st_mode)) {
-    std::fclose(file);
-    std::cerr << "vidi: cannot read " << o.script << ": " << std::strerror(EISDIR) << "\n";
-    return kExitUsage;
-  }
-  const bool twice = !fromStdin && known && S_ISREG(info.st_mode) && info.st_size > kReadOnceBytes;
-  const bool keepText = o.command == "trace";
   auto close = [&] {
     if (!fromStdin) std::fclose(file);
   };
+  if (known && S_ISDIR(info.st_mode)) {
+    close();
+    std::cerr << "vidi: cannot read " << o.script << ": " << std::strerror(EISDIR) << "\n";
+    return kExitUsage;
+  }
+  // Nothing a run writes may be one of its inputs: refused before anything is written.
+  Inputs inputs;
+  if (known) inputs.script = FileId{info.st_dev, info.st_ino};
+  if (!o.image.empty()) inputs.image = FileIdOf(o.image);
+  const std::string output = o.command == "trace" ? "-" : o.output;
+  if (const std::string what = inputs.Overwritten(output); !what.empty()) {
+    close();
+    const std::string& input = what == "the script" ? name : o.image;
+    if (output == "-")
+      std::cerr << "vidi: standard output is " << what << " " << input
+                << ": it would be overwritten; send the output elsewhere\n";
+    else
+      std::cerr << "vidi: -o " << output << " is " << what << " " << input
+                << ": it would be overwritten; choose another output\n";
+    return kExitUsage;
+  }
 
+  const bool twice = !fromStdin && known && S_ISREG(info.st_mode) && info.st_size > kReadOnceBytes;
+  const bool keepText = o.command == "trace";
   ScriptParser check(keepText && !twice);
   check.SetCheckOnly(twice);  // a file's calls are made again by the second pass
   CallList calls;
+  std::vector<uint64_t> sums;  // of the blocks the first pass read
   size_t total = 0;
-  const bool read = ParseFile(file, check, [&](const ScriptParser& p) {
+  LineReader reader(file);
+  if (twice) reader.KeepSums(&sums);
+  const bool read = ParseFile(reader, check, [&](const ScriptParser& p) {
     ++total;
     if (!twice) calls.Append(p.Record());
     return true;
@@ -447,11 +543,6 @@ int RunScript(const Options& o) {
     PrintErrors(name, check.Errors());
     return kExitUsage;
   }
-  if (o.command == "pack") {
-    const int status = WritePack(o, name, twice ? file : nullptr, calls, total, check.LinesSeen());
-    close();
-    return status;
-  }
 
   std::shared_ptr<const DosExecutable> image;
   if (!o.image.empty()) {
@@ -463,35 +554,55 @@ int RunScript(const Options& o) {
       return kExitUsage;
     }
   }
+  // The output is made ready before the run, so that a place it cannot go is
+  // said at once; it takes its name only when it is whole.
+  OutputFile out;
+  if (o.command != "trace") {
+    std::string why;
+    if (!out.Open(o.output, &why)) {
+      close();
+      std::cerr << "vidi: cannot write " << o.output << ": " << why << "\n";
+      return kExitFault;
+    }
+  }
+  if (o.command == "pack") {
+    const int status = WritePack(o, name, out, twice ? file : nullptr, sums, calls, total, check.LinesSeen());
+    close();
+    return status;
+  }
+
+  OutputFile* const png = o.command == "render" ? &out : nullptr;
   Runner runner(o, image, name);
   runner.SetTotal(total);
   if (!runner.Start()) {
     close();
-    return kExitUsage;
+    return runner.Finish(false, png);
   }
   if (!twice) {
     close();
     for (const ScriptCall& call : calls)
-      if (!runner.Run(call)) return runner.Finish(false);
-    return runner.Finish(true);
+      if (!runner.Run(call)) return runner.Finish(false, png);
+    return runner.Finish(true, png);
   }
 
-  // The second pass. A file that changed since the first stops at its first error.
+  // The second pass, which must read what the first one checked: a file that
+  // changed since stops at the first block that differs, or at its first error.
   std::rewind(file);
+  LineReader again(file);
+  again.CompareSums(&sums);
   ScriptParser run(keepText);
   bool ran = true;
-  const bool reread = ParseFile(file, run, [&](const ScriptParser& p) { return ran = runner.Run(p.Call()); });
+  const bool reread = ParseFile(again, run, [&](const ScriptParser& p) { return ran = runner.Run(p.Call()); });
   close();
-  if (!ran) return runner.Finish(false);
+  if (!ran) return runner.Finish(false, png);
   if (!reread || !run.Errors().empty() || run.LinesSeen() != check.LinesSeen()) {
-    runner.Finish(false);
+    runner.Finish(false, png);
     if (!run.Errors().empty()) PrintErrors(name, {run.Errors().front()});
     std::cerr << "vidi: " << o.script << " changed while it ran\n";
     return kExitUsage;
   }
-  return runner.Finish(true);
+  return runner.Finish(true, png);
 }
-
 
 // The driver's version text without its padding and line end: "V4.02 12-FEB-91".
 std::string DriverVersion() {
@@ -571,11 +682,7 @@ int ListOperationsCommand(const std::vector<std::string>& words) {
   return ListOperations();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);  // transcripts run to megabytes
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& args) {
 
   // Options may come before or after the command: the first word that is
   // neither an option nor an option's value is the command.
@@ -682,4 +789,14 @@ int main(int argc, char** argv) {
   if (o.command == "view")
     return RunView(ViewOptions{o.script, o.image, o.magic, o.freeParagraphs, o.scaleHalves, o.cursorStyle, o.step, {}});
   return RunScript(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);  // transcripts run to megabytes
+  std::cout.rdbuf(&standardOutput);
+  // A reader that goes away is a failure to write, reported as one, not a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+  return Finished(Main(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver/operation_table.h"
@@ -129,6 +130,7 @@ class Viewer {
   };
 
   // The script and the machine.
+  bool ReadsAgain() const;
   bool Load(std::string* error);
   bool Start(std::string* error);
   void Reload();
@@ -137,6 +139,7 @@ class Viewer {
   void RunFor(Clock::duration budget);
   void Step();
   void Call(const Script& hostCall);
+  bool Breathe();
   void HideHostCursor();
   void PlaceCursor();
   std::optional<Pixel> DriverPoint(Pixel p) const;
@@ -178,6 +181,7 @@ class Viewer {
   const ViewOptions options_;
   const std::string name_;
   std::string source_;
+  bool read_ = false;                 // source_ holds what the script gave once
   CallList calls_;
   std::shared_ptr<const DosExecutable> image_;
   std::unique_ptr<Machine> machine_;
@@ -216,6 +220,11 @@ class Viewer {
   bool presentNeeded_ = true;
   std::string title_;
   bool quit_ = false;
+  std::string running_;                     // the call in progress, as the strip names it
+  std::vector<SDL_Event> deferred_;         // keys pressed during a call, for after it
+  Clock::duration breathEvery_ = std::chrono::milliseconds(16);  // a frame of the display
+  Clock::time_point nextBreath_;
+  bool stopped_ = false;                    // a call was stopped to quit
 };
 
 Viewer::~Viewer() {
@@ -224,14 +233,24 @@ Viewer::~Viewer() {
   SDL_Quit();
 }
 
-// Reads and parses the script (standard input only once); what is wrong is
-// printed on standard error, and the first of it returned in `error`.
+// Only a regular file is read again (R, or a change of the file): standard
+// input, a pipe or a device is read once, never again in the window, where a
+// read could wait for a writer.
+bool Viewer::ReadsAgain() const {
+  struct stat st {};
+  return options_.script != "-" && ::stat(options_.script.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Reads and parses the script (what cannot be read again, once); what is wrong
+// is printed on standard error, and the first of it returned in `error`.
 bool Viewer::Load(std::string* error) {
-  if (options_.script != "-") {
+  const bool again = ReadsAgain();
+  if (again) {
     std::error_code ec;
     written_ = fs::last_write_time(options_.script, ec);  // before reading: a later change is seen
   }
-  if (options_.script != "-" || source_.empty()) {
+  if (again || !read_) {
+    read_ = true;
     if (!ReadText(options_.script, source_)) {
       *error = "cannot read " + options_.script + ": " + std::strerror(errno);
       std::cerr << "vidi: " << *error << "\n";
@@ -252,6 +271,7 @@ bool Viewer::Load(std::string* error) {
 bool Viewer::Start(std::string* error) {
   session_.reset();
   machine_ = image_ ? std::make_unique<Machine>(image_) : std::make_unique<Machine>();
+  machine_->SetPulse([this] { return Breathe(); });
   session_ = std::make_unique<Session>(*machine_);
   next_ = 0;
   paused_ = options_.step;
@@ -264,7 +284,9 @@ bool Viewer::Start(std::string* error) {
 
   char magic[16];
   std::snprintf(magic, sizeof magic, "0x%04X", options_.magic);
-  CallReport r = session_->Handshake(options_.magic, std::string("DriverEntry ") + magic);
+  running_ = "DriverEntry " + std::string(magic);
+  CallReport r = session_->Handshake(options_.magic, running_);
+  running_.clear();
   if (!r.fault.empty()) fault_ = "DriverEntry: " + r.fault;
   if (options_.freeParagraphs && !machine_->dos().LimitLargestFree(*options_.freeParagraphs)) {
     *error = "cannot leave " + std::to_string(*options_.freeParagraphs) +
@@ -295,10 +317,40 @@ void Viewer::Call(const Script& hostCall) {
   screenDirty_ = true;
 }
 
+// The window's moment inside a long call (Machine::SetPulse), about once a
+// frame: the screen as the call has drawn it so far, and the events that need
+// no call of the driver. Q, Esc and closing the window stop the call and end
+// the view; the other keys wait for the call's end.
+bool Viewer::Breathe() {
+  const Clock::time_point now = Clock::now();
+  if (now < nextBreath_) return true;
+  nextBreath_ = now + breathEvery_;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) quit_ = true;
+    if (e.type == SDL_KEYDOWN) {
+      const SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_q || k == SDLK_ESCAPE) quit_ = true;
+      else deferred_.push_back(e);
+    }
+    if (e.type == SDL_MOUSEMOTION) SetPointer(e.motion.x, e.motion.y);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) SetPointer(-1, -1);
+  }
+  if (quit_) {
+    stopped_ = true;
+    return false;
+  }
+  screenDirty_ = true;
+  Present();
+  return true;
+}
+
 void Viewer::RunNextCall() {
   const size_t index = next_++;
   const ScriptCall& call = calls_[index];
+  running_ = "line " + std::to_string(call.line) + ": " + std::string(call.text);
   lastReport_ = session_->Run(call);
+  running_.clear();
   lastCall_ = index;
   if (!lastReport_.fault.empty()) {
     fault_ = "line " + std::to_string(call.line) + ": " + call.op->name + ": " +
@@ -390,8 +442,7 @@ const uint8_t* Viewer::ScreenLine(int y) const {
 }
 
 // The picture shown as `vidi render` writes it, into SCRIPT-N.png (or, with
-// --attach, FILE-N.png) in the current folder; written under another name
-// first, so that a file of that name is always whole.
+// --attach, FILE-N.png) in the current folder, whole or not at all.
 void Viewer::SaveScreen() {
   const std::string stem = Attaching()             ? fs::path(options_.attach).stem().string()
                            : options_.script == "-" ? "vidi"
@@ -402,26 +453,19 @@ void Viewer::SaveScreen() {
     if (!fs::exists(name)) break;
   }
   std::string error;
-  const std::string part = name + ".part";
-  std::error_code ec;
   std::unique_ptr<Board> shown;
   if (Attaching()) {
     shown = std::make_unique<Board>();
     for (int y = 0; y < kBoardSize; ++y)
       for (int x = 0; x < kBoardSize; ++x) shown->SetScreenPixel(x, y, ScreenLine(y)[x] & 15);
   }
-  if (!WriteScreenPng(shown ? *shown : machine_->board(), part, &error)) {
-    message_ = error;
-  } else if (fs::rename(part, name, ec), ec) {
-    message_ = "cannot write " + name + ": " + ec.message();
-  } else {
-    message_ = "saved " + name;
-  }
+  message_ = WriteScreenPng(shown ? *shown : machine_->board(), name, &error) ? "saved " + name : error;
 }
 
 void Viewer::WatchFile() {
-  if (Attaching() || options_.script == "-" || Clock::now() < nextWatch_) return;
+  if (Attaching() || Clock::now() < nextWatch_) return;
   nextWatch_ = Clock::now() + std::chrono::milliseconds(kWatchMs);
+  if (!ReadsAgain()) return;
   std::error_code ec;
   const fs::file_time_type t = fs::last_write_time(options_.script, ec);
   if (!ec && t != written_) Reload();
@@ -437,6 +481,11 @@ Viewer::Found Viewer::MapFrameFile(std::string* error) {
   if (::stat(path.c_str(), &before) != 0) {
     if (errno == ENOENT) return Found::Missing;
     *error = "cannot open frame file '" + path + "': " + std::strerror(errno);
+    return Found::Bad;
+  }
+  if (!S_ISREG(before.st_mode)) {
+    // A FIFO or a device is never opened: its reads could block the window.
+    *error = "'" + path + "' is not a VIDI frame file (not a regular file)";
     return Found::Bad;
   }
   if (reader_ && before.st_dev == frameDevice_ && before.st_ino == frameInode_) {
@@ -672,8 +721,11 @@ std::vector<std::string> Viewer::StatusLines() const {
     return lines;
   }
 
-  const std::string counted = std::to_string(next_) + " of " + std::to_string(calls_.size()) + " calls run";
-  if (!fault_.empty())
+  const size_t done = running_.empty() || next_ == 0 ? next_ : next_ - 1;
+  const std::string counted = std::to_string(done) + " of " + std::to_string(calls_.size()) + " calls run";
+  if (!running_.empty())
+    lines.push_back("running: " + counted + "; now " + running_);
+  else if (!fault_.empty())
     lines.push_back("stopped: " + fault_);
   else if (Finished())
     lines.push_back("done: " + counted);
@@ -806,24 +858,28 @@ int Viewer::Main() {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(kFramePollMs));
     }
-  } else {
-    if (!Load(&error)) return kExitUsage;
-    if (!Start(&error)) {
-      std::cerr << "vidi: " << error << "\n";
-      return kExitUsage;
-    }
+  } else if (!Load(&error)) {
+    return kExitUsage;
   }
   if (!OpenWindow(&error)) {
     std::cerr << "vidi: view: " << error << "\n";
     return kExitFault;
   }
-
   SDL_DisplayMode mode{};
   const int rate = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0
                        ? mode.refresh_rate : 60;
   const auto frame = std::chrono::microseconds(1'000'000 / rate);
+  breathEvery_ = frame;
+  // The machine starts with the window open: a handshake that takes long is
+  // watched like any call.
+  if (!Attaching() && !Start(&error)) {
+    std::cerr << "vidi: " << error << "\n";
+    return kExitUsage;
+  }
+
   std::string lastLines;
   while (!quit_) {
+    for (const SDL_Event& key : std::exchange(deferred_, {})) HandleKey(key.key);
     const bool busy = !Attaching() && !paused_ && !Finished();
     SDL_Event e;
     bool have = busy ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, Attaching() ? kFramePollMs : kIdleWaitMs);
@@ -852,7 +908,7 @@ int Viewer::Main() {
     }
     if (screenDirty_ || presentNeeded_) Present();
   }
-  if (fault_.empty()) return kExitOk;
+  if (fault_.empty() || stopped_) return kExitOk;  // a call cut short by quitting is no fault
   std::cerr << "vidi: " << options_.script << ": " << fault_ << "\n";
   return kExitFault;
 }
