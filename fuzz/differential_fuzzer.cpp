@@ -26,8 +26,11 @@ using namespace vidi;
 
 constexpr uint32_t kMaxArgumentWords = 9;
 // Each call runs twice, once on the emulated CPU: a smaller budget of port
-// accesses than the call-sequence target's keeps the run fast.
+// accesses than the call-sequence target's keeps the run fast, and so does a
+// budget of the emulated CPU's instructions for the whole input (not for each
+// call: twelve calls near a call's budget took half a minute).
 constexpr uint64_t kAccessBudget = 4'000;
+constexpr uint64_t kInstructionBudget = 30'000'000;
 
 [[noreturn]] void Fail(const std::string& what, const char* op) {
   std::fprintf(stderr, "differential fuzzer: %s: %s\n", op, what.c_str());
@@ -127,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (Machine* m : both) {
     m->Reset();
     m->guard().SetPollLimit(10'000);
-    m->SetInstructionBudget(30'000'000);
+    m->SetInstructionBudget(kInstructionBudget);
     m->ports().SetRecording(true);
   }
 
@@ -143,8 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint16_t largest = std::min(p.native.dos().LargestFree(), p.x86.dos().LargestFree());
   if (!fuzz::LimitFreeMemory(p.native, start, largest) || !fuzz::LimitFreeMemory(p.x86, start, largest)) return 0;
 
-  for (int call = 0; call < fuzz::kMaxCalls && !in.Empty(); ++call) {
+  uint64_t instructionsLeft = kInstructionBudget;
+  for (int call = 0; call < fuzz::kMaxCalls && !in.Empty() && instructionsLeft != 0; ++call) {
     const fuzz::Call c = fuzz::DecodeCall(in, p.native.hostSegment());
+    p.x86.SetInstructionBudget(instructionsLeft);
     if (std::getenv("VIDI_FUZZ_VERBOSE")) std::fprintf(stderr, "%s\n", fuzz::Describe(c).c_str());
     FarCallResult r[2];
     std::vector<uint32_t> writes[2];
@@ -159,9 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;  // an endless command stream, not a fault: drop the input
     }
     // A call the native driver finished but the emulated CPU could not within
-    // its limit is work too heavy to fuzz at this speed (the widest traces with
-    // round ends of radius 16383 are): dropped like an endless command stream.
+    // what is left of the budget is work too heavy to fuzz at this speed (the
+    // widest traces with round ends of radius 16383 are): the rest is dropped
+    // like an endless command stream.
     if (r[1].outOfInstructions) break;
+    instructionsLeft -= std::min(instructionsLeft, r[1].instructions);
     CompareAfterCall(p, c, r[0], r[1], writes[0], writes[1]);
   }
   // The deepest any call went, a dropped one too: room must remain for interrupts.

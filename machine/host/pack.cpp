@@ -61,6 +61,17 @@ std::string Hex(unsigned v, int digits = 4) {
 
 std::string RecordName(uint32_t index) { return "record " + std::to_string(index); }
 
+// Bit i set when word i of the call, in push order, is a far pointer's segment.
+uint16_t PointerWords(const Operation& op) {
+  uint16_t bits = 0;
+  int word = 0;
+  for (int a = 0; a < op.ArgCount(); ++a) {
+    if (IsPointer(op.args[a].kind)) bits = static_cast<uint16_t>(bits | 1u << word);
+    word += ArgWords(op.args[a].kind);
+  }
+  return bits;
+}
+
 }  // namespace
 
 const Operation& PackRecord::Op() const {
@@ -199,6 +210,17 @@ bool PackReader::Next(PackRecord& r) {
     r.outputs.push_back(out);
   }
   if (kept > kPackMaxOutputBytes) return Fail("bad pack: " + name + " has more output bytes than a call can have");
+  // The driver reads its own words from the last ones pushed; the segment word
+  // of each of its far pointers must be marked and be 0, so that every far
+  // pointer it is handed lies in the work segment (REPLAY adds its segment).
+  const Operation& op = r.Op();
+  const size_t taken = op.bytes / 2u;
+  if (words < taken)
+    return Fail("bad pack: " + name + " has fewer words than slot " + std::to_string(r.call) + " takes");
+  const uint32_t pointers = static_cast<uint32_t>(PointerWords(op)) << (words - taken);
+  for (size_t w = 0; w < words; ++w)
+    if ((pointers >> w & 1) && (!(r.segmentWords >> w & 1) || r.words[w] != 0))
+      return Fail("bad pack: " + name + " hands the driver a far pointer outside the work segment");
   r.bytes.resize(total);
   if (!ReadExactly(in_, r.bytes.data(), total)) return Fail(cut);
   return true;

@@ -530,5 +530,93 @@ TEST(LineReader, LinesAcrossBlocksAndOverTheLimit) {
   std::fclose(file);
 }
 
+
+// A file read a second time is compared with its first reading block by
+// block: an edit that keeps its size ends the input at the block it changed,
+// before a line of that block is given out; the lines of the blocks before it
+// are given as they were. A block more or fewer ends it too.
+TEST(LineReader, ASecondReadingStopsAtTheFirstBlockThatChanged) {
+  const size_t block = LineReader::kBlockBytes;
+  std::string text;
+  for (int i = 0; text.size() < 3 * block + 100; ++i) text += "SetColour " + std::to_string(i % 16) + "\n";
+  const auto read = [&](std::FILE* file, LineReader& reader) {
+    std::rewind(file);
+    std::string got;
+    std::string_view line;
+    size_t tooLong = 0;
+    while (reader.Next(&line, &tooLong)) got.append(line).push_back('\n');
+    return got;
+  };
+  const struct {
+    const char* what;
+    size_t at;       // where the second reading finds a byte changed, or npos
+    std::string tail;  // added at the end
+  } cases[] = {
+      {"the same", std::string::npos, ""},
+      {"a digit changed in the second block", block + 5000, ""},
+      {"a block more", std::string::npos, std::string(block, '#') + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::vector<uint64_t> sums;
+    LineReader first(file);
+    first.KeepSums(&sums);
+    EXPECT_TRUE(read(file, first) == text);
+    EXPECT_EQ(sums.size(), 4u);
+    std::string changed = text + c.tail;
+    if (c.at != std::string::npos) changed[c.at] = changed[c.at] == '7' ? '8' : '7';
+    std::rewind(file);
+    std::fwrite(changed.data(), 1, changed.size(), file);
+    std::fflush(file);
+    LineReader second(file);
+    second.CompareSums(&sums);
+    const std::string got = read(file, second);
+    const bool same = c.at == std::string::npos && c.tail.empty();
+    EXPECT_EQ(second.Changed(), !same);
+    if (same) {
+      EXPECT_TRUE(got == text);
+    } else {
+      const size_t changedBlock = c.at != std::string::npos ? c.at / block : 3;
+      EXPECT_LE(got.size(), changedBlock * block) << "nothing of the changed block";
+      EXPECT_TRUE(text.compare(0, got.size(), got) == 0) << "the lines before it, as they were";
+      EXPECT_GT(got.size() + 100, changedBlock * block);
+    }
+    std::fclose(file);
+  }
+}
+
+// A line's arguments are kept only as far as its call can use them: a line of
+// two million numbers, or of a dot list far past a call's data, is refused
+// with its count as ever, in memory of the line's order, not twenty times it.
+TEST(ScriptParser, ALineOfMillionsOfArgumentsTakesLittleMemoryToRefuse) {
+  const std::string numbers = "Line" + [] {
+    std::string s;
+    for (int i = 0; i < 2'000'000; ++i) s += " 1";
+    return s;
+  }();
+  std::string pairs = "DrawDots 5";
+  while (pairs.size() < 4'000'000) pairs += " (1,2)";
+  const struct {
+    const std::string& line;
+    std::string error;
+  } cases[] = {
+      {numbers, "Line takes 4 arguments (x1 y1 x2 y2), got 2000000"},
+      {pairs, "data for DrawDots is too large"},
+  };
+  for (const auto& c : cases) {
+    for (bool keepText : {false, true}) {
+      ScriptParser parser(keepText);
+      EXPECT_FALSE(parser.ParseLine(c.line));
+      ASSERT_EQ(parser.Errors().size(), 1u);
+      EXPECT_THAT(parser.Errors()[0].message, ::testing::HasSubstr(c.error));
+      // The line's text, as a transcript keeps it, is held twice at most: folded and in the record.
+      EXPECT_LT(parser.HeldBytes(), 5 * c.line.size()) << c.error << (keepText ? ", with text" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vidi

@@ -203,6 +203,35 @@ TEST(PortGuard, BudgetStopsLongCommandStreams) {
 namespace vidi {
 namespace {
 
+// A host's pulse runs while a long call runs, on both back-ends, with the
+// board as the call has drawn it so far, and can stop the call.
+TEST(Machine, APulseRunsDuringALongCallAndCanStopIt) {
+  const auto machine = test::NewMachine();
+  Machine& m = *machine;
+  Session session(m, Transcript::None);
+  session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
+  RunOne(session, "OpenDisplay 1");
+  RunOne(session, "SetClipWindow 0 0 1023 1023");
+  int pulses = 0;
+  uint64_t wordsSeen = 0;
+  m.SetPulse([&] {
+    ++pulses;
+    wordsSeen = m.board().Counters().wordsReceived;
+    return true;
+  });
+  EXPECT_EQ(RunOne(session, "SaveScreenBlock 0 0 1023 99").fault, "") << "102400 pixel words";
+  EXPECT_GE(pulses, 102400 / static_cast<int>(kPulseTicks));
+  EXPECT_GT(wordsSeen, 0u) << "the pulse sees the board mid-call";
+  m.SetPulse(nullptr);
+  const int before = pulses;
+  EXPECT_EQ(RunOne(session, "SaveScreenBlock 0 0 1023 99").fault, "");
+  EXPECT_EQ(pulses, before) << "without a pulse nothing runs between";
+  m.SetPulse([&] { return ++pulses < 3; });
+  pulses = 0;
+  EXPECT_EQ(RunOne(session, "SaveScreenBlock 0 0 1023 1023").fault, "stopped by the host");
+  EXPECT_EQ(pulses, 3);
+}
+
 TEST(Machine, ResetPowersOnAsNew) {
   const auto usedMachine = test::NewMachine();
   Machine& used = *usedMachine;

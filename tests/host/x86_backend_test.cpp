@@ -59,6 +59,7 @@ TEST(X86Backend, ExamplesGiveTheNativeTranscriptAndPicture) {
       for (int x = 0; x < kBoardSize; ++x)
         ASSERT_EQ(x86.board().PixelAtRow(x, row), native.board().PixelAtRow(x, row)) << x << "," << row;
     EXPECT_LE(x86.DeepestStackUse() + kInterruptStackRoom, x86.StackBytes());
+    EXPECT_LT(x86.LongestIdle() * 50, kDefaultIdleLimit) << "the limit leaves the examples a wide margin";
   }
 }
 
@@ -102,6 +103,41 @@ TEST(X86Backend, WhatADriverHasNoBusinessDoingStopsTheCall) {
   FarCallResult r = m.FarCall(m.OperationAddress(7), {});
   EXPECT_EQ(r.fault, "");
   EXPECT_EQ(r.stackMoved, 2);
+}
+
+// The limit is on instructions without a port access or a DOS call, not on a
+// call's total: a call that keeps feeding the board runs to its end however
+// long it is, as on the native back-end; one that loops without touching the
+// board is stopped, by default after kDefaultIdleLimit instructions.
+TEST(X86Backend, ACallRunsAsLongAsItMakesProgress) {
+  if (test::OnX86()) GTEST_SKIP() << "runs the x86 back-end itself";
+  Machine m(test::DosImage());
+  m.SetIdleLimit(20'000);
+  Session session(m, Transcript::None);
+  session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
+  for (const ScriptCall& call : ParseScript("OpenDisplay 1\nSetClipWindow 0 0 1023 1023\n").calls)
+    EXPECT_EQ(session.Run(call).fault, "");
+  const uint16_t block[] = {0, 0, 1023, 199};  // 204800 pixel words read
+  const FarCallResult r = m.FarCall(m.OperationAddress(49), block);
+  EXPECT_EQ(r.fault, "");
+  EXPECT_GT(r.instructions, 50 * 20'000u) << "far more in all than the limit";
+  EXPECT_EQ(m.board().Counters().wordsDelivered, 204800u);
+
+  Machine loops(PatchedImage({0xEB, 0xFE}));
+  loops.Handshake(kMagicQuiet);
+  const FarCallResult stuck = loops.FarCall(loops.OperationAddress(7), {});
+  EXPECT_EQ(stuck.fault.substr(0, stuck.fault.find(" at ")),
+            "no progress in " + std::to_string(kDefaultIdleLimit) + " instructions: no port access and no DOS call");
+  EXPECT_TRUE(stuck.outOfInstructions);
+  EXPECT_LE(stuck.instructions, kDefaultIdleLimit + 1000);
+
+  // A budget in all, for work that must stay quick, stops even a call that makes progress.
+  Machine budget(test::DosImage());
+  budget.SetInstructionBudget(100'000);
+  budget.Handshake(kMagicQuiet);
+  const FarCallResult cut = budget.FarCall(budget.OperationAddress(49), block);
+  EXPECT_THAT(cut.fault, HasSubstr("no return after 100000 instructions"));
+  EXPECT_TRUE(cut.outOfInstructions);
 }
 
 // An image whose stack leaves less than the room kept for interrupts faults the

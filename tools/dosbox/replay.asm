@@ -40,6 +40,7 @@ HOST_BLOCK_OPERATIONS equ 2         ; the OperationTable's far pointer in the Ho
 WORK_PARAGRAPHS equ 1000h           ; the work segment: 64 KiB
 LEAST_DRIVER_BLOCK equ 0800h        ; the least block the driver is loaded into, as vidi's host
 STACK_BYTES     equ 2048
+RELOCATION_PIECE equ 64                 ; relocations read at once
 
 start:
         cld
@@ -53,6 +54,7 @@ start:
         jc      fail_text
 
         call    parse_command_line
+        call    results_not_an_input
 
         ; The results file first, so that every later failure can be written there.
         mov     ah, 3Ch
@@ -302,9 +304,58 @@ next_record:
         loop    .check_output
 .outputs_checked:
         cmp     bx, MAX_OUTPUT_BYTES
-        jbe     .place
+        jbe     .pointers
         call    bad_record
         mov     si, txt_too_many_outputs
+        jmp     bad_pack_text
+
+        ; The far pointers the driver is handed. It reads its own number of
+        ; words from the last ones pushed; the segment word of each of its far
+        ; pointers must be marked as relative and be 0, so that every far
+        ; pointer lies in the work segment, where the records' data and
+        ; outputs are (a pointer elsewhere would let the driver read and write
+        ; DOS's memory, its interrupt vectors first).
+.pointers:
+        mov     cl, 2                   ; DriverEntry: the HostBlock's pointer
+        mov     dx, 1
+        movzx   bx, byte [rec + 0]
+        cmp     word [rec + 0], HANDSHAKE
+        je      .its_words
+        mov     cl, [slot_words + bx]
+        shl     bx, 1
+        mov     dx, [slot_pointers + bx]
+.its_words:
+        mov     ch, [rec + 6]
+        sub     ch, cl                  ; words pushed before those the driver reads
+        jae     .enough_words
+        call    bad_record
+        mov     si, txt_few_words
+        call    put_str
+        movzx   eax, word [rec + 0]
+        call    put_dec
+        mov     si, txt_takes
+        jmp     bad_pack_text
+.enough_words:
+        mov     cl, ch
+        shl     dx, cl                  ; the pointers' segment words, as the record has them
+        mov     ax, [rec + 10]
+        and     ax, dx
+        cmp     ax, dx
+        jne     .wild
+        mov     si, tables
+.segment_word:
+        shr     dx, 1
+        jnc     .next_word
+        cmp     word [si], 0
+        jne     .wild
+.next_word:
+        add     si, 2
+        or      dx, dx
+        jnz     .segment_word
+        jmp     .place
+.wild:
+        call    bad_record
+        mov     si, txt_wild_pointer
         jmp     bad_pack_text
 .bad_kind:
         call    bad_record
@@ -713,6 +764,12 @@ load_driver:
         call    put_str
         jmp     .close_fail
 .mz:
+        ; The header's own fields: a last page of less than 512 bytes, and a
+        ; header at least as long as its fixed part.
+        cmp     word [mz_header + 2], 512
+        jae     .header_wrong
+        cmp     word [mz_header + 8], 2 ; paragraphs: 28 bytes need two
+        jb      .header_wrong
         ; The file's length against the header's: pages of 512 bytes, the last
         ; one holding [2] bytes when that is not 0.
         mov     ax, 4202h
@@ -752,7 +809,13 @@ load_driver:
         movzx   edx, word [mz_header + 8]
         shl     edx, 4
         sub     eax, edx
-        jbe     .not_exe
+        jae     .image
+.header_wrong:
+        call    driver_msg
+        mov     si, txt_header_wrong
+        call    put_str
+        jmp     .close_fail
+.image: mov     [image_bytes], eax
         movzx   edx, word [mz_header + 0Ah]
         shl     edx, 4
         add     edx, eax
@@ -763,6 +826,12 @@ load_driver:
         call    put_str
         jmp     .close_fail
 .fits:
+        call    check_relocations
+        jc      .close_fail
+        ; Its block: what the image and its extra paragraphs need, at least
+        ; LEAST_DRIVER_BLOCK, and never less than what a loader that reads
+        ; the header's pages whole (DOSBox's does) may put there from the file.
+        mov     eax, [image_bytes]
         add     eax, 15
         shr     eax, 4
         add     ax, [mz_header + 0Ah]
@@ -770,7 +839,20 @@ load_driver:
         jae     .size
         mov     ax, LEAST_DRIVER_BLOCK
 .size:  mov     [driver_paragraphs], ax
-        mov     ah, 3Eh
+        movzx   eax, word [mz_header + 4]
+        shl     eax, 9
+        cmp     eax, [file_bytes]
+        jbe     .pages
+        mov     eax, [file_bytes]
+.pages: movzx   edx, word [mz_header + 8]
+        shl     edx, 4
+        sub     eax, edx
+        add     eax, 15
+        shr     eax, 4
+        cmp     ax, [driver_paragraphs]
+        jbe     .sized
+        mov     [driver_paragraphs], ax
+.sized: mov     ah, 3Eh
         mov     bx, [driver_handle]
         int     21h
 
@@ -812,6 +894,126 @@ load_driver:
         int     21h
 .fail:  mov     al, ST_NO_DRIVER
         jmp     fail
+
+; The relocation table must lie in the header, and every relocation in the
+; load image: DOS adds the load segment to each word the table names,
+; wherever that is. Reads the table in pieces; carry set (and the message
+; made) when it breaks either rule or cannot be read.
+check_relocations:
+        movzx   eax, word [mz_header + 18h]
+        movzx   edx, word [mz_header + 6]
+        shl     edx, 2
+        add     eax, edx
+        movzx   edx, word [mz_header + 8]
+        shl     edx, 4
+        cmp     eax, edx
+        jbe     .in_header
+        call    driver_msg
+        mov     si, txt_relocations_outside
+        jmp     .refuse
+.in_header:
+        mov     ax, 4200h
+        mov     bx, [driver_handle]
+        xor     cx, cx
+        mov     dx, [mz_header + 18h]
+        int     21h
+        jc      .unreadable
+        mov     cx, [mz_header + 6]
+.piece: jcxz    .done
+        mov     [relocations_left], cx
+        cmp     cx, RELOCATION_PIECE
+        jbe     .read
+        mov     cx, RELOCATION_PIECE
+.read:  mov     [piece], cx
+        shl     cx, 2
+        mov     ah, 3Fh
+        mov     bx, [driver_handle]
+        mov     dx, relocation_buffer
+        int     21h
+        jc      .unreadable
+        cmp     ax, cx
+        jne     .unreadable
+        mov     si, relocation_buffer
+        mov     cx, [piece]
+.each:  movzx   eax, word [si + 2]      ; its segment, then its offset
+        shl     eax, 4
+        movzx   edx, word [si]
+        add     eax, edx
+        add     eax, 2
+        cmp     eax, [image_bytes]
+        ja      .outside
+        add     si, 4
+        loop    .each
+        mov     cx, [relocations_left]
+        sub     cx, [piece]
+        jmp     .piece
+.done:  clc
+        ret
+.outside:
+        call    driver_msg
+        mov     si, txt_relocation_outside
+        jmp     .refuse
+.unreadable:
+        call    driver_msg
+        mov     si, txt_too_short
+.refuse:
+        call    put_str
+        stc
+        ret
+
+; The results file is made, and so emptied, only when DOS's full name of it
+; (function 60h) is neither the pack's nor the driver's: REPLAY CALLS.PAK
+; CALLS.PAK would have wiped the pack before reading it. A name DOS cannot
+; make whole is left for the create to refuse.
+results_not_an_input:
+        mov     si, results_name
+        mov     di, results_full
+        call    full_name
+        jc      .done
+        mov     bx, pack_name
+        mov     dx, txt_is_pack
+        call    .compare
+        mov     bx, driver_name
+        mov     dx, txt_is_driver
+        call    .compare
+.done:  ret
+.compare:                               ; BX: an input's name, DX: what it is
+        mov     si, bx
+        mov     di, input_full
+        call    full_name
+        jc      .done
+        mov     si, results_full
+        mov     di, input_full
+.same:  lodsb
+        cmp     al, [di]
+        jne     .done
+        inc     di
+        or      al, al
+        jnz     .same
+        push    bx
+        push    dx
+        call    msg_start
+        mov     si, txt_results_file
+        call    put_str
+        mov     si, results_name
+        call    put_str
+        pop     si
+        call    put_str
+        pop     si
+        call    put_str
+        mov     si, txt_overwritten
+        call    put_str
+        mov     al, ST_USAGE
+        jmp     fail
+
+; DOS's full name of the file named at SI, into the 128 bytes at DI; carry
+; set when DOS cannot make it.
+full_name:
+        push    ds
+        pop     es
+        mov     ah, 60h
+        int     21h
+        ret
 
 ; "REPLAY: cannot load VIDI.EXE: "
 driver_msg:
@@ -990,6 +1192,8 @@ put_dos_error:
 
 ; ---------------------------------------------------------------- data
 
+%include "replay_slots.inc"
+
 pack_magic      db "VIDIPACK"
 results_header  db "VIDIRSLT"
                 dw 1, 0
@@ -1022,6 +1226,13 @@ txt_bad_mask    db "marks a segment word it does not have", 0
 txt_too_much_data db "has more data than a call can have", 0
 txt_too_many_outputs db "has more output bytes than a call can have", 0
 txt_outside     db "reaches past the end of the work segment", 0
+txt_few_words   db "has fewer words than slot ", 0
+txt_takes       db " takes", 0
+txt_wild_pointer db "hands the driver a far pointer outside the work segment", 0
+txt_results_file db "the results file ", 0
+txt_is_pack     db " is the pack ", 0
+txt_is_driver   db " is the driver ", 0
+txt_overwritten db ": it would be overwritten", 0
 txt_bytes_after db "bytes follow the last record", 0
 txt_script_line db " (script line ", 0
 txt_slot        db ", slot ", 0
@@ -1040,6 +1251,9 @@ txt_cut_is      db "the file is cut short: ", 0
 txt_header_says db " bytes, its header says ", 0
 txt_bytes       db " bytes", 0
 txt_too_big     db "a load image of more than 64 KiB is not a driver image", 0
+txt_header_wrong db "a DOS executable whose header does not match the file's size", 0
+txt_relocations_outside db "a DOS executable whose relocation table lies outside its header", 0
+txt_relocation_outside db "a DOS executable with a relocation outside its load image", 0
 txt_dos_refused db "DOS refused to load it", 0
 txt_no_jump     db "not a driver image (no jump at offset 0)", 0
 txt_dos_error   db " (DOS error ", 0
@@ -1099,6 +1313,9 @@ scratch         dw 0
         align   4
 file_bytes      dd 0
 stated_bytes    dd 0
+image_bytes     dd 0                    ; the load image: the stated file after its header
+relocations_left dw 0
+piece           dw 0
 load_record     db 'L', 0
                 dw 0, 0, 0              ; driver segment, work segment, free top
 end_record      db 'E'
@@ -1114,6 +1331,9 @@ rec             resb 12                 ; a record's fixed part
 tables          resb 2 * MAX_WORDS + 4 * MAX_DATA + 4 * MAX_OUTPUTS
 result_record   resb 6 + 256
 msg             resb 400
+results_full    resb 128                ; DOS's full names (function 60h)
+input_full      resb 128
+relocation_buffer resb 4 * RELOCATION_PIECE
 stack           resb STACK_BYTES
 stack_top:
 program_end:
