@@ -321,6 +321,20 @@ TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
   broken(open + 22 + 3, {0x86}, "bad pack: record 5 has an output of unknown kind");
   cases.push_back({packOf(false), "bad pack: record 1 calls slot 8 before any handshake"});
   cases.push_back({good + "x", "bad pack: bytes follow the last record"});
+  // Far pointers that would not lie in the work segment: the HostBlock's at
+  // segment 0 (the interrupt vectors), OpenDisplay's first one there too, and
+  // its other one at a segment 0xF000 above the work segment.
+  const std::string wild = "hands the driver a far pointer outside the work segment";
+  broken(kPackHeaderBytes + 10, {0, 0}, "bad pack: record 1 " + wild);
+  broken(open + 10, {0x08, 0}, "bad pack: record 5 " + wild);
+  broken(open + 12 + 6, {0x00, 0xF0}, "bad pack: record 5 " + wild);
+  {
+    std::ostringstream out;
+    PackWriter writer(out, 2);
+    writer.Handshake(kMagicQuiet);
+    writer.Write(*FindOperation("SetColour"), ScriptArgs{}, 3);
+    cases.push_back({out.str(), "bad pack: record 2 has fewer words than slot 8 takes"});
+  }
   {
     std::ostringstream out;
     PackWriter writer(out, 2);
@@ -359,6 +373,109 @@ TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
     EXPECT_EQ(reference.message, cases[n].message);
     EXPECT_EQ(Described(pack, dosbox), Described(pack, reference));
   }
+}
+
+// One REPLAY.COM run per command line under one DOSBox, in `c`: the console
+// of run n in Cn.TXT, its exit code in En.TXT.
+std::string EachWithItsExitCode(const std::vector<std::string>& commandLines) {
+  std::string batch = "@ECHO OFF\r\n";
+  for (size_t n = 0; n < commandLines.size(); ++n) {
+    const std::string k = std::to_string(n);
+    batch += "REPLAY.COM " + commandLines[n] + " > C" + k + ".TXT\r\n";
+    for (int code = 9; code >= 1; --code)
+      batch += "IF ERRORLEVEL " + std::to_string(code) + " GOTO E" + k + "_" + std::to_string(code) + "\r\n";
+    batch += "ECHO 0> E" + k + ".TXT\r\nGOTO D" + k + "\r\n";
+    for (int code = 1; code <= 9; ++code)
+      batch += ":E" + k + "_" + std::to_string(code) + "\r\nECHO " + std::to_string(code) + "> E" + k +
+               ".TXT\r\nGOTO D" + k + "\r\n";
+    batch += ":D" + k + "\r\n";
+  }
+  return batch;
+}
+
+// REPLAY.COM refuses what vidi refuses, before any of it is used, and every
+// refusal ends with a message and its exit code (docs/pack.md): a results
+// file that is one of its inputs, under whatever name DOS knows it by (never
+// made, so the input stays whole), and a driver whose relocations or header
+// vidi would not load, with vidi's words; a driver with the most relocations
+// a header can hold, all inside its image, loads and replays.
+TEST(Replay, InputsAreCheckedBeforeUseAsVidiChecksThem) {
+  const TestFolder dir;
+  const fs::path c = dir / "c";
+  fs::create_directories(c);
+  fs::copy_file(SmallPack(dir), c / "CALLS.PAK");
+  fs::copy_file(VIDI_REPLAY_PATH, c / "REPLAY.COM");
+  fs::copy_file(VIDI_DOS_IMAGE_PATH, c / "VIDI.EXE");
+  const std::string pack = Slurp(c / "CALLS.PAK"), exe = Slurp(c / "VIDI.EXE");
+
+  // Drivers that break one rule each, made from VIDI.EXE.
+  const std::vector<uint8_t> bytes(exe.begin(), exe.end());
+  const DosExecutable image = *ReadDosExecutable(bytes, nullptr);
+  auto written = [](const DosExecutable& e) {
+    const std::vector<uint8_t> b = WriteDosExecutable(e);
+    return std::string(b.begin(), b.end());
+  };
+  auto patched = [&](size_t at, uint16_t value) {
+    std::string b = exe;
+    b[at] = static_cast<char>(value & 0xFF);
+    b[at + 1] = static_cast<char>(value >> 8);
+    return b;
+  };
+  DosExecutable outside = image;
+  outside.relocations.push_back(static_cast<uint32_t>(image.image.size() - 1));
+  DosExecutable many = image;
+  many.relocations.assign(65535, image.relocations.at(0));
+  const struct {
+    const char* file;  // the driver, or nothing for VIDI.EXE
+    std::string driver;
+    std::string arguments;
+    std::string message;
+    int code;
+  } cases[] = {
+      {nullptr, "", "CALLS.PAK CALLS.PAK",
+       "the results file CALLS.PAK is the pack CALLS.PAK: it would be overwritten", 1},
+      {nullptr, "", "CALLS.PAK VIDI.EXE", "the results file VIDI.EXE is the driver VIDI.EXE: it would be overwritten", 1},
+      {nullptr, "", "calls.pak .\\CALLS.PAK",
+       "the results file .\\CALLS.PAK is the pack calls.pak: it would be overwritten", 1},
+      {"OUTSIDE.EXE", written(outside), "CALLS.PAK R3.BIN OUTSIDE.EXE",
+       "cannot load OUTSIDE.EXE: a DOS executable with a relocation outside its load image", 5},
+      {"TABLE.EXE", patched(6, 0x4000), "CALLS.PAK R4.BIN TABLE.EXE",
+       "cannot load TABLE.EXE: a DOS executable whose relocation table lies outside its header", 5},
+      {"HEADER.EXE", patched(8, 0x1000), "CALLS.PAK R5.BIN HEADER.EXE",
+       "cannot load HEADER.EXE: a DOS executable whose header does not match the file's size", 5},
+      {"PAGE.EXE", patched(2, 512), "CALLS.PAK R6.BIN PAGE.EXE",
+       "cannot load PAGE.EXE: a DOS executable whose header does not match the file's size", 5},
+      {"MANY.EXE", written(many), "CALLS.PAK R7.BIN MANY.EXE", "5 calls replayed, results in R7.BIN", 0},
+  };
+  std::vector<std::string> lines;
+  for (const auto& k : cases) {
+    if (k.file) std::ofstream(c / k.file, std::ios::binary) << k.driver;
+    lines.push_back(k.arguments);
+  }
+  std::ofstream(c / "RUN.BAT", std::ios::binary) << EachWithItsExitCode(lines);
+  ASSERT_EQ(test::RunDosBox(dir, c, "CALL RUN.BAT\n").Trouble(), "");
+
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const auto& k = cases[n];
+    SCOPED_TRACE(k.arguments);
+    EXPECT_EQ(Slurp(c / ("C" + std::to_string(n) + ".TXT")), "REPLAY: " + k.message + "\r\n");
+    EXPECT_EQ(Slurp(c / ("E" + std::to_string(n) + ".TXT")), std::to_string(k.code) + "\r\n");
+    if (!k.file) continue;
+    // vidi says the same of the same file, or loads it as REPLAY did.
+    std::string why;
+    const std::vector<uint8_t> driver(k.driver.begin(), k.driver.end());
+    const bool loads = ReadDosExecutable(driver, &why).has_value();
+    EXPECT_EQ(loads, k.code == 0) << why;
+    if (!loads) {
+      EXPECT_EQ("cannot load " + std::string(k.file) + ": " + why, k.message);
+    }
+  }
+  EXPECT_TRUE(Slurp(c / "CALLS.PAK") == pack) << "the pack is as it was";
+  EXPECT_TRUE(Slurp(c / "VIDI.EXE") == exe) << "the driver is as it was";
+  std::ifstream in(c / "R7.BIN", std::ios::binary);
+  ReplayResults dosbox;
+  ASSERT_TRUE(ReadResults(in, dosbox, nullptr));
+  EXPECT_EQ(Described(c / "CALLS.PAK", dosbox), Described(c / "CALLS.PAK", Reference(c / "CALLS.PAK")));
 }
 
 // A board that stops taking words hangs the driver, which waits for it as the

@@ -76,8 +76,9 @@ class Cli : public ::testing::Test {
     return r;
   }
 
-  // Starts vidi with `args`, its standard output and error to files of the test's.
-  pid_t Spawn(const std::string& args, int stdoutFd = -1) {
+  // Starts vidi with `args`, its standard output and error to files of the
+  // test's (or standard output to `stdoutFd`), standard input from `stdinFd`.
+  pid_t Spawn(const std::string& args, int stdoutFd = -1, int stdinFd = -1) {
     std::vector<std::string> words;
     std::istringstream split(Arguments(args));
     for (std::string w; split >> w;) words.push_back(w);
@@ -91,6 +92,7 @@ class Cli : public ::testing::Test {
     if (pid == 0) {
       const int o = stdoutFd >= 0 ? stdoutFd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (stdinFd >= 0) ::dup2(stdinFd, 0);
       ::dup2(o, 1);
       ::dup2(e, 2);
       ::execv(argv[0], argv.data());
@@ -328,6 +330,9 @@ TEST_F(Cli, ImageMustBeAReadableDosExecutable) {
       {"trace --image", "vidi: --image needs a value: FILE\nTry 'vidi trace --help'.\n"},
       {"trace --image /nonexistent/VIDI.EXE -", "vidi: cannot read /nonexistent/VIDI.EXE: No such file or directory"},
       {"trace --image " + script.string() + " -", "vidi: " + script.string() + ": not a DOS executable"},
+      // Read whatever it is, but never more than a driver's file can hold.
+      {"trace --image " + dir_.string() + " -", "vidi: cannot read " + dir_.string() + ": Is a directory\n"},
+      {"trace --image /dev/zero -", "vidi: /dev/zero: not a DOS executable (no MZ header)\n"},
   };
   for (const auto& c : cases) {
     RunResult r = Vidi(c.args, "GetColour\n");
@@ -335,6 +340,19 @@ TEST_F(Cli, ImageMustBeAReadableDosExecutable) {
     EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
     EXPECT_EQ(r.out, "") << "nothing runs";
   }
+  // A pipe serves, read to its end: the image, written into it whole (it fits
+  // a pipe's buffer) before vidi starts.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string image = Slurp(VIDI_DOS_IMAGE_PATH);
+  ASSERT_EQ(::write(fds[1], image.data(), image.size()), static_cast<ssize_t>(image.size()));
+  ::close(fds[1]);
+  const pid_t pid = Spawn("trace --image /dev/stdin " + script.string(), -1, fds[0]);
+  ::close(fds[0]);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << Slurp(dir_ / "err");
+  EXPECT_THAT(Slurp(dir_ / "out"), HasSubstr("> GetColour\n= GetColour result=15\n"));
 }
 
 // The bash completion script completes commands, their options, operation

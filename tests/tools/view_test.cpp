@@ -6,6 +6,8 @@
 // saves on S.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -433,7 +435,37 @@ TEST_F(ViewWindow, AttachFollowsTheFrameFileItsWritersPublish) {
   fs::resize_file(file, 100);
   WaitForTitle("waiting: 'board.frame' is not a VIDI frame file (its size is not 1048672 bytes)");
   EXPECT_EQ(WindowShows(PictureOf(board), 2), "");
+
+  // A FIFO in its place is never opened (the open would wait for a writer):
+  // the window goes on answering, and Q ends it.
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  WaitForTitle("waiting: 'board.frame' is not a VIDI frame file (not a regular file)");
+  Move(300, 200);
+  WaitForTitle("- x 300 y 200 row 823 colour");
   EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
+// The window shows itself and answers while a call runs for long (a block of
+// 276 million pixel words read back, again and again): the strip names the
+// call, the mouse reads the screen, and Q or SIGTERM ends the view at once.
+TEST_F(ViewWindow, TheWindowAnswersWhileALongCallRuns) {
+  std::string script = "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 511 511\n";
+  for (int i = 0; i < 100; ++i) script += "SaveScreenBlock 17898 16383 1023 0\n";
+  for (const char* end : {"q", "SIGTERM"}) {
+    SCOPED_TRACE(end);
+    Open("long", script, {"--scale", "1"});
+    WaitForTitle("running: 3 of 103 calls run; now line 4: SaveScreenBlock 17898 16383 1023 0");
+    Move(300, 200);
+    WaitForTitle("x 300 y 200 row 823 driver 300,200 colour 15 white");
+    if (std::string(end) == "q") {
+      Key("q");
+    } else {
+      ::kill(view_.pid(), SIGTERM);
+    }
+    ASSERT_TRUE(view_.WaitForEnd(vidi::test::kStateLimit)) << "the view did not end";
+    EXPECT_EQ(view_.Status(), 0) << Slurp(dir_ / "view.log");
+  }
 }
 
 // The whole way: DOSBox with the VIDI board runs REPLAY.COM, which drives
