@@ -110,7 +110,6 @@ TEST(X86Backend, WhatADriverHasNoBusinessDoingStopsTheCall) {
 // long it is, as on the native back-end; one that loops without touching the
 // board is stopped, by default after kDefaultIdleLimit instructions.
 TEST(X86Backend, ACallRunsAsLongAsItMakesProgress) {
-  if (test::OnX86()) GTEST_SKIP() << "runs the x86 back-end itself";
   Machine m(test::DosImage());
   m.SetIdleLimit(20'000);
   Session session(m, Transcript::None);

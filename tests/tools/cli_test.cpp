@@ -705,7 +705,6 @@ TEST_F(Cli, StandardOutputThatCannotBeWrittenFailsEveryCommand) {
 // A handshake that faults ends the run: no call of the script is made, no
 // picture is written over the one there, exit status 1, the fault named.
 TEST_F(Cli, AFaultingHandshakeEndsTheRun) {
-  if (vidi::test::OnX86()) GTEST_SKIP() << "runs an image of its own";
   std::string exe = Slurp(VIDI_DOS_IMAGE_PATH);
   const size_t header = 16u * (static_cast<uint8_t>(exe[8]) | static_cast<uint8_t>(exe[9]) << 8);
   exe[header] = '\xCD';  // the entry at offset 0: INT 10h
