@@ -525,13 +525,15 @@ int RunScript(const Options& o) {
   CallList calls;
   std::vector<uint64_t> sums;  // of the blocks the first pass read
   size_t total = 0;
-  LineReader reader(file);
-  if (twice) reader.KeepSums(&sums);
-  const bool read = ParseFile(reader, check, [&](const ScriptParser& p) {
-    ++total;
-    if (!twice) calls.Append(p.Record());
-    return true;
-  });
+  const bool read = [&] {
+    LineReader reader(file);  // its block goes before the run
+    if (twice) reader.KeepSums(&sums);
+    return ParseFile(reader, check, [&](const ScriptParser& p) {
+      ++total;
+      if (!twice) calls.Append(p.Record());
+      return true;
+    });
+  }();
   if (!read) {
     const int why = errno;
     close();
@@ -588,11 +590,13 @@ int RunScript(const Options& o) {
   // The second pass, which must read what the first one checked: a file that
   // changed since stops at the first block that differs, or at its first error.
   std::rewind(file);
-  LineReader again(file);
-  again.CompareSums(&sums);
   ScriptParser run(keepText);
   bool ran = true;
-  const bool reread = ParseFile(again, run, [&](const ScriptParser& p) { return ran = runner.Run(p.Call()); });
+  const bool reread = [&] {
+    LineReader again(file);  // its block goes before the picture is made
+    again.CompareSums(&sums);
+    return ParseFile(again, run, [&](const ScriptParser& p) { return ran = runner.Run(p.Call()); });
+  }();
   close();
   if (!ran) return runner.Finish(false, png);
   if (!reread || !run.Errors().empty() || run.LinesSeen() != check.LinesSeen()) {
