@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/board.h"
 #include "host/frame_file.h"
+#include "host/input_channel.h"
 #include "host/output_file.h"
 #include "host/screenshot.h"
 
@@ -19,6 +21,7 @@ constexpr unsigned kPublishMilliseconds = 20;
 struct Bridge {
   Board board;
   FrameWriter frame;
+  InputReader input;
   std::string pngPath;
   std::string countersPath;
   uint64_t stallAfter = 0;  // 0: never
@@ -63,16 +66,23 @@ extern "C" int vidi_board_open(void) {
   bridge->pngPath = vidi::Env("VIDI_BOARD_PNG");
   bridge->countersPath = vidi::Env("VIDI_BOARD_COUNTERS");
   bridge->stallAfter = std::strtoull(vidi::Env("VIDI_BOARD_STALL_AFTER").c_str(), nullptr, 10);
+  int status = 0;
   const std::string framePath = vidi::Env("VIDI_BOARD_FRAME");
+  std::string error;
   if (!framePath.empty()) {
-    std::string error;
-    if (!bridge->frame.Open(framePath, &error)) {
+    if (bridge->frame.Open(framePath, &error)) {
+      vidi::Publish(*bridge);
+    } else {
       std::fprintf(stderr, "vidi board: %s\n", error.c_str());
-      return -1;
+      status = -1;
     }
-    vidi::Publish(*bridge);
   }
-  return 0;
+  const std::string inputPath = vidi::Env("VIDI_BOARD_INPUT");
+  if (!inputPath.empty() && !bridge->input.Open(inputPath, &error)) {
+    std::fprintf(stderr, "vidi board: %s\n", error.c_str());
+    status = -1;
+  }
+  return status;
 }
 
 extern "C" unsigned vidi_board_in(unsigned port) {
@@ -97,6 +107,18 @@ extern "C" void vidi_board_tick(void) {
   if (++bridge->sincePublishMs < vidi::kPublishMilliseconds) return;
   bridge->sincePublishMs = 0;
   if (vidi::ChangeMark(bridge->board) != bridge->publishedAt) vidi::Publish(*bridge);
+}
+
+extern "C" int vidi_board_next_input(struct vidi_board_input* event) {
+  if (!bridge || !event) return 0;
+  const std::optional<vidi::InputEvent> e = bridge->input.Next();
+  if (!e) return 0;
+  event->kind = static_cast<unsigned char>(e->kind);
+  event->down = e->down ? 1 : 0;
+  event->code = e->code;
+  event->x = e->x;
+  event->y = e->y;
+  return 1;
 }
 
 extern "C" void vidi_board_close(void) {

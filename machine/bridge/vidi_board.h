@@ -7,6 +7,10 @@
  *   VIDI_BOARD_FRAME=FILE     a frame file for `vidi view --attach FILE`, published
  *                             every 20 ms of emulated time when the picture may
  *                             have changed, and at close
+ *   VIDI_BOARD_INPUT=FIFO     input from the board's window (`vidi dosbox`): the
+ *                             pointer over the board's screen, its buttons and
+ *                             keys, taken with vidi_board_next_input (the records
+ *                             are described in machine/host/input_channel.h)
  *   VIDI_BOARD_STALL_AFTER=N  the board stops taking words after the Nth, and
  *                             says so on standard error (a test of what a host
  *                             does with a board that hangs)
@@ -30,6 +34,20 @@ unsigned vidi_board_in(unsigned port);
 void vidi_board_out(unsigned port, unsigned value);
 /* One millisecond of emulated time has passed. */
 void vidi_board_tick(void);
+
+/* An event from the board's window. */
+#define VIDI_BOARD_POINTER 1 /* the pointer is over board pixel (x, y), y downwards */
+#define VIDI_BOARD_BUTTON 2  /* button `code` (0 left, 1 right, 2 middle) pressed or released */
+#define VIDI_BOARD_KEY 3     /* key `code` (its USB HID keyboard usage) pressed or released */
+struct vidi_board_input {
+  unsigned char kind;
+  unsigned char down; /* 1 pressed, 0 released */
+  unsigned short code;
+  unsigned short x, y; /* 0..1023 */
+};
+/* Takes the next event from the board's window into *event: 1 when there was
+ * one, 0 when none waits (or there is no channel). Never waits. */
+int vidi_board_next_input(struct vidi_board_input* event);
 /* Writes what the environment asked for and shuts the board down; also run at
  * exit if the emulator does not call it. Later calls do nothing. */
 void vidi_board_close(void);

@@ -1,9 +1,13 @@
 // The board's C library as DOSBox drives it: bytes on the three ports, a tick
-// each millisecond, and what the environment asked for at close; and the frame
-// file it publishes, as a viewer in another process reads it.
+// each millisecond, and what the environment asked for at close; the frame
+// file it publishes, as a viewer in another process reads it; and the input
+// channel through which the viewer's window sends the pointer, buttons and keys.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include "bridge/vidi_board.h"
 #include "e2e.h"
 #include "host/frame_file.h"
+#include "host/input_channel.h"
 #include "png_file.h"
 #include "slurp.h"
 #include "test_folder.h"
@@ -43,7 +48,8 @@ void Ticks(int n) {
 class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"VIDI_BOARD_PNG", "VIDI_BOARD_COUNTERS", "VIDI_BOARD_FRAME", "VIDI_BOARD_STALL_AFTER"})
+    for (const char* name :
+         {"VIDI_BOARD_PNG", "VIDI_BOARD_COUNTERS", "VIDI_BOARD_FRAME", "VIDI_BOARD_STALL_AFTER", "VIDI_BOARD_INPUT"})
       ::unsetenv(name);
   }
   void TearDown() override { vidi_board_close(); }
@@ -197,6 +203,117 @@ TEST_F(BridgeTest, AReaderTakesNoFrameWhileOneIsWrittenAndFollowsTheNextWriter) 
   EXPECT_GT(frame.sequence, odd);
   EXPECT_FALSE(frame.closed);
   EXPECT_EQ(frame.pixels, ScreenOf(RectangleBoard()));
+}
+
+constexpr InputEvent kPointer{InputKind::Pointer, false, 0, 1023, 7};
+constexpr InputEvent kLeftDown{InputKind::Button, true, 0, 0, 0};
+constexpr InputEvent kKeyA{InputKind::Key, true, 0x04, 0, 0};
+constexpr InputEvent kCtrlUp{InputKind::Key, false, 0xE0, 0, 0};
+
+// What the window sends before DOSBox has opened the channel, and what the
+// pipe cannot take at once, waits; every event arrives once, in order.
+TEST_F(BridgeTest, InputArrivesWholeAndInOrderHoweverTheReaderKeepsUp) {
+  InputWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(Path("input"), &error)) << error;
+  writer.Send(kPointer);
+  writer.Send(kLeftDown);
+
+  ::setenv("VIDI_BOARD_INPUT", Path("input").c_str(), 1);
+  ASSERT_EQ(vidi_board_open(), 0);
+  vidi_board_input e{};
+  ASSERT_EQ(vidi_board_next_input(&e), 1);
+  EXPECT_EQ((std::array<unsigned, 5>{e.kind, e.down, e.code, e.x, e.y}),
+            (std::array<unsigned, 5>{VIDI_BOARD_POINTER, 0, 0, 1023, 7}));
+  ASSERT_EQ(vidi_board_next_input(&e), 1);
+  EXPECT_EQ((std::array<unsigned, 3>{e.kind, e.down, e.code}), (std::array<unsigned, 3>{VIDI_BOARD_BUTTON, 1, 0}));
+  EXPECT_EQ(vidi_board_next_input(&e), 0) << "an event that was never sent";
+
+  // More than a pipe holds, sent while nobody reads: the rest waits in the writer.
+  constexpr uint16_t kMany = 20000;
+  for (uint16_t i = 0; i < kMany; ++i) writer.Send(InputEvent{InputKind::Pointer, false, 0, uint16_t(i % 1024), 5});
+  EXPECT_GT(writer.Waiting(), 0u);
+  uint16_t got = 0;
+  bool inOrder = true;
+  while (got < kMany) {
+    writer.Flush();
+    while (vidi_board_next_input(&e) == 1) {
+      if (e.x != got % 1024) inOrder = false;
+      ++got;
+    }
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(got, kMany);
+  EXPECT_TRUE(writer.Flush());
+  EXPECT_EQ(vidi_board_next_input(&e), 0);
+}
+
+// A record the window never makes (a stranger's, or a broken one) is passed
+// over; the records around it arrive.
+TEST_F(BridgeTest, InputRecordsOfNoKnownFormAreSkipped) {
+  InputReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(Path("input"), &error)) << error;
+  const int fd = ::open(Path("input").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  auto record = [](std::array<uint8_t, 8> r) { return r; };
+  const std::array<uint8_t, 8> bad[] = {
+      record({0, 0, 0, 0, 0, 0, 0, 0}),        // kind 0
+      record({4, 0, 0, 0, 0, 0, 0, 0}),        // kind 4
+      record({1, 0, 0, 0, 0, 4, 0, 0}),        // x 1024
+      record({1, 0, 0, 0, 0, 0, 0, 4}),        // y 1024
+      record({2, 1, 3, 0, 0, 0, 0, 0}),        // button 3
+      record({3, 1, 0, 1, 0, 0, 0, 0}),        // key 256
+      record({3, 2, 4, 0, 0, 0, 0, 0}),        // down 2
+  };
+  std::vector<uint8_t> bytes;
+  const auto good = EncodeInput(kKeyA);
+  bytes.insert(bytes.end(), good.begin(), good.end());
+  for (const auto& r : bad) bytes.insert(bytes.end(), r.begin(), r.end());
+  const auto last = EncodeInput(kCtrlUp);
+  bytes.insert(bytes.end(), last.begin(), last.end());
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+  EXPECT_EQ(reader.Next(), kKeyA);
+  EXPECT_EQ(reader.Next(), kCtrlUp);
+  EXPECT_EQ(reader.Next(), std::nullopt);
+  EXPECT_EQ(reader.Skipped(), std::size(bad));
+}
+
+// What arrives there is typed into the PC: only a FIFO of the user's own that
+// nobody else may write to is taken, and no link to one.
+TEST_F(BridgeTest, TheInputChannelIsAPrivateFifo) {
+  std::ofstream(Path("plain")) << "not a FIFO";
+  ASSERT_EQ(::mkfifo(Path("open").c_str(), 0622), 0);
+  ::chmod(Path("open").c_str(), 0622);  // whatever the umask left
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink(Path("fifo"), Path("link"));
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {{"plain", "not a FIFO"}, {"open", "others may write to it"}, {"link", "Too many levels of symbolic links"}};
+  for (const auto& c : cases) {
+    InputReader reader;
+    InputWriter writer;
+    std::string readerError, writerError;
+    EXPECT_FALSE(reader.Open(Path(c.name), &readerError)) << c.name;
+    EXPECT_FALSE(writer.Open(Path(c.name), &writerError)) << c.name;
+    EXPECT_EQ(readerError, "input channel '" + Path(c.name) + "': " + c.says);
+    EXPECT_EQ(writerError, readerError);
+  }
+  ::setenv("VIDI_BOARD_INPUT", Path("plain").c_str(), 1);
+  EXPECT_EQ(vidi_board_open(), -1) << "the board works on without its input";
+  vidi_board_input e{};
+  EXPECT_EQ(vidi_board_next_input(&e), 0);
+
+  // A path that names nothing is made a FIFO of the user's alone.
+  InputReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(Path("new"), &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("new").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ if [ "$(cat "$out/source.stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "$stamp" > "$out/source.stamp"
 fi
 
-# 4. The bridge beside the program, found there through its run path.
+# 4. The bridge beside the program.
 cp -u "$bridge" "$out/"
 library=$(basename "$bridge")
 
@@ -86,7 +86,14 @@ if [ ! -f "$out/obj/Makefile" ]; then
      CPPFLAGS="-I$here/../../machine/bridge" LDFLAGS="-L$out -Wl,-rpath,$out" \
      LIBS="-l:$library" CXXFLAGS="-O2 -w" >/dev/null)
 fi
+# The program finds the bridge beside itself (the build tree) or in ../lib (an
+# installed copy), wherever either lies: a run path relative to the program.
+link_flags="-L$out -Wl,-rpath,'\$\$ORIGIN:\$\$ORIGIN/../lib'"
+if [ "$(cat "$out/link.stamp" 2>/dev/null)" != "$link_flags" ]; then
+  rm -f "$out/obj/src/dosbox"
+  echo "$link_flags" > "$out/link.stamp"
+fi
 echo "dosbox: building"
-make -C "$out/obj" -s -j"$(nproc)" ARFLAGS=cr >/dev/null
+make -C "$out/obj" -s -j"$(nproc)" ARFLAGS=cr LDFLAGS="$link_flags" >/dev/null
 cp "$out/obj/src/dosbox" "$out/dosbox-vidi"
 echo "dosbox: $out/dosbox-vidi"
