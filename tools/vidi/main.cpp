@@ -25,6 +25,7 @@
 #include "host/script.h"
 #include "host/help.h"
 #include "host/session.h"
+#include "dosbox.h"
 #include "view.h"
 
 namespace {
@@ -65,6 +66,14 @@ constexpr Command kCommands[] = {
      "the driver's cursor, a strip reads the pixel under it; ? shows the keys. With\n"
      "--attach it shows the frame file another process publishes (DOSBox with the VIDI\n"
      "board, VIDI_BOARD_FRAME=FILE) as it changes, and waits for FILE to appear."},
+    {"dosbox", "vidi dosbox [options] [PROGRAM [ARGS...]]",
+     "Runs PROGRAM on DOSBox with the VIDI board (dosbox-vidi: `make dosbox`) and shows\n"
+     "the board's screen in a window, whose mouse and keys go to the PC (Ctrl+Alt+? shows\n"
+     "the window's own keys). PROGRAM ARGS is a DOS command line, run on drive C:;\n"
+     "without it DOS's prompt waits in DOSBox's window. Drive V: holds VIDI.EXE, SKETCH.EXE\n"
+     "and REPLAY.COM and is on the PATH, and VIDI=V:\\VIDI.EXE names the driver. Closing\n"
+     "the window ends DOSBox, and DOSBox ending closes the window. Options go before\n"
+     "PROGRAM: what follows it is the program's."},
     {"completion", "vidi completion bash", "Prints a bash completion script for vidi (make install installs it)."},
 };
 
@@ -88,11 +97,18 @@ constexpr Option kOptions[] = {
     {"--names", "", "trace", "append each command's name and the meaning of results (# ...)"},
     {"--brief", "", "trace", "shorten a command of more than 64 operand words to a count"},
     {"-o", "FILE", "render pack", "the PNG (render) or the pack (pack) to write; - for standard output"},
-    {"--scale", "N", "view", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)"},
+    {"--scale", "N", "view dosbox", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)"},
     {"--cursor", "arrow|cross", "view", "the style of the driver's cursor that the mouse moves"},
     {"--step", "", "view", "start paused: Space runs the next call"},
     {"--attach", "FILE", "view", "show this frame file instead of running a script (of the other\n"
                                  "options only --scale goes with it)"},
+    {"--dir", "DIR", "dosbox", "the folder mounted as drive C: (default: the current folder)"},
+    {"--png", "FILE", "dosbox", "write the board's picture at the end as a PNG"},
+    {"--conf", "FILE", "dosbox", "a DOSBox configuration of your own, read after vidi's: what it sets\n"
+                                 "wins (cycles, machine, ...); its autoexec lines run before PROGRAM"},
+    {"--demo", "", "dosbox", "run SKETCH, the example host program, as PROGRAM"},
+    {"--keep", "", "dosbox", "keep the window open once DOSBox has ended"},
+    {"--capture", "FILE", "dosbox", "(reserved: not yet)"},
     {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)"},
 };
 
@@ -155,7 +171,8 @@ std::string CommandHelp(const Command& c) {
   const std::string options = OptionLines(c.name);
   if (!options.empty()) s += "\noptions:\n" + options;
   if (std::string_view(c.name) == "trace" || std::string_view(c.name) == "render" ||
-      std::string_view(c.name) == "pack" || std::string_view(c.name) == "view")
+      std::string_view(c.name) == "pack" || std::string_view(c.name) == "view" ||
+      std::string_view(c.name) == "dosbox")
     s += std::string("\n") + kExitCodes;
   return s;
 }
@@ -188,6 +205,8 @@ struct Options {
   bool step = false;
   std::string attach;
   bool reference = false;
+  DosBoxOptions dosbox;
+  bool capture = false;
 };
 
 void PrintCounters(const Machine& machine) {
@@ -658,7 +677,9 @@ int Completion(const std::vector<std::string>& words) {
                "    -o) if [[ $command == pack ]]; then COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))\n"
                "        else COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); fi; return ;;\n"
                "    --cursor) COMPREPLY=($(compgen -W 'arrow cross' -- \"$cur\")); return ;;\n"
-               "    --attach) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+               "    --attach|--conf|--capture) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+               "    --png) COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); return ;;\n"
+               "    --dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
                "    --magic|--free-paragraphs|--scale) return ;;\n"
                "  esac\n"
                "  case $command in\n"
@@ -667,13 +688,14 @@ int Completion(const std::vector<std::string>& words) {
                "    help) COMPREPLY=($(compgen -W '"
             << commands << operations << "' -- \"$cur\")) ;;\n"
                "    completion) COMPREPLY=($(compgen -W 'bash' -- \"$cur\")) ;;\n";
-  for (const char* c : {"trace", "render", "pack", "view"}) {
+  for (const char* c : {"trace", "render", "pack", "view", "dosbox"}) {
     std::string options = "--help";
     for (const Option& o : kOptions)
       if (Applies(o, c)) options += std::string(" ") + o.name;
+    const char* files = std::string_view(c) == "dosbox" ? "-f" : "-f -X '!*.vidi'";  // a DOS program, or scripts
     std::cout << "    " << c << ")\n"
               << "      if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W '" << options << "' -- \"$cur\"))\n"
-              << "      else COMPREPLY=($(compgen -f -X '!*.vidi' -- \"$cur\") $(compgen -d -- \"$cur\")); fi ;;\n";
+              << "      else COMPREPLY=($(compgen " << files << " -- \"$cur\") $(compgen -d -- \"$cur\")); fi ;;\n";
   }
   std::cout << "  esac\n"
                "}\n"
@@ -696,7 +718,9 @@ int Main(const std::vector<std::string>& args) {
   std::vector<std::pair<const Option*, std::string>> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
+    if (o.command == "dosbox" && !words.empty()) {
+      words.push_back(a);  // the DOS program's own command line
+    } else if (a == "--help" || a == "-h") {
       help = true;
     } else if (a == "--version") {
       std::cout << "vidi " << VIDI_VERSION << " (the VIDI display driver " << DriverVersion() << ")\n";
@@ -766,6 +790,15 @@ int Main(const std::vector<std::string>& args) {
       o.attach = value;
     } else if (name == "--reference") {
       o.reference = true;
+    } else if (name == "--dir" || name == "--png" || name == "--conf") {
+      if (value.empty()) return UsageError(name + " needs a " + (name == "--dir" ? "folder" : "file") + " name", o.command);
+      (name == "--dir" ? o.dosbox.dir : name == "--png" ? o.dosbox.png : o.dosbox.conf) = value;
+    } else if (name == "--demo") {
+      o.dosbox.demo = true;
+    } else if (name == "--keep") {
+      o.dosbox.keep = true;
+    } else if (name == "--capture") {
+      o.capture = true;
     }
   }
   if (o.command == "help") {
@@ -776,6 +809,14 @@ int Main(const std::vector<std::string>& args) {
   }
   if (o.command == "ops") return ListOperationsCommand(words);
   if (o.command == "completion") return Completion(words);
+  if (o.command == "dosbox") {
+    if (o.capture) return UsageError("--capture: not yet", o.command);
+    if (o.dosbox.demo && !words.empty())
+      return UsageError("--demo runs SKETCH and no other program; got '" + words[0] + "'", o.command);
+    o.dosbox.program = words;
+    o.dosbox.scaleHalves = o.scaleHalves;
+    return RunDosBox(o.dosbox);
+  }
   if (!o.attach.empty()) {
     // The picture comes from the file's writer: nothing of a script applies.
     if (!words.empty()) return UsageError("--attach shows a frame file and runs no script; got '" + words[0] + "'",
@@ -783,15 +824,28 @@ int Main(const std::vector<std::string>& args) {
     for (const auto& [option, value] : given)
       if (std::string_view(option->name) != "--attach" && std::string_view(option->name) != "--scale")
         return UsageError(std::string(option->name) + " does not go with --attach: it runs no script", o.command);
-    return RunView(ViewOptions{"", "", o.magic, {}, o.scaleHalves, {}, false, o.attach});
+    ViewOptions view;
+    view.attach = o.attach;
+    view.magic = o.magic;
+    view.scaleHalves = o.scaleHalves;
+    return RunView(view);
   }
   if (words.empty()) return UsageError("no script given", o.command);
   if (words.size() > 1) return UsageError("more than one script given: '" + words[1] + "'", o.command);
   o.script = words[0];
   if (o.command == "render" && o.output.empty()) return UsageError("render needs -o FILE.png", o.command);
   if (o.command == "pack" && o.output.empty()) return UsageError("pack needs -o FILE", o.command);
-  if (o.command == "view")
-    return RunView(ViewOptions{o.script, o.image, o.magic, o.freeParagraphs, o.scaleHalves, o.cursorStyle, o.step, {}});
+  if (o.command == "view") {
+    ViewOptions view;
+    view.script = o.script;
+    view.image = o.image;
+    view.magic = o.magic;
+    view.freeParagraphs = o.freeParagraphs;
+    view.scaleHalves = o.scaleHalves;
+    view.cursorStyle = o.cursorStyle;
+    view.step = o.step;
+    return RunView(view);
+  }
   return RunScript(o);
 }
 

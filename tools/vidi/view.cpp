@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "board_input.h"
 #include "driver/operation_table.h"
 #include "host/frame_file.h"
 #include "host/machine.h"
@@ -73,6 +74,16 @@ constexpr std::array<const char*, 7> kAttachKeys = {
     "?      show / hide these keys",
     "Q Esc  quit",
     "(the mouse only reads the picture here)"};
+
+// The window as the PC's second screen: its keys go to the PC, but for these.
+constexpr std::array<const char*, 7> kForwardKeys = {
+    "Ctrl+Alt+1      view 1:1",
+    "Ctrl+Alt+F      fit the view to the display",
+    "Ctrl+Alt++ -    view larger / smaller by a half",
+    "Ctrl+Alt+S      save the screen as a PNG",
+    "Ctrl+Alt+?      show / hide these keys",
+    "Ctrl+Alt+Q      quit, ending the PC",
+    "(other keys, and the mouse over the screen, go to the PC)"};
 
 bool ReadText(const std::string& path, std::string& text) {
   std::ostringstream buffer;
@@ -171,7 +182,11 @@ class Viewer {
   int FontScale() const { return ScreenPixels() >= kBoardSize ? 2 : 1; }
   int StripHeight() const { return (kStripLines * kLineHeight + 2 * kStripPad) * FontScale(); }
   void SetPointer(int wx, int wy);
+  void OnKey(const SDL_KeyboardEvent& key);
   void HandleKey(const SDL_KeyboardEvent& key);
+  bool Forwarding() const { return input_.IsOpen(); }
+  void WatchWriter();
+  std::string WindowName() const { return options_.title.empty() ? "vidi view " + name_ : options_.title; }
   std::vector<std::string> StatusLines() const;
   void DrawScreen();
   void DrawText(int x, int y, std::string_view text, uint32_t ink);
@@ -209,6 +224,8 @@ class Viewer {
   std::string frameError_;              // why the file at the path is not mapped
   std::optional<Clock::time_point> unreadySince_;
   Clock::time_point nextRecheck_;
+  BoardInput input_;                    // where the pointer, buttons and keys go, when they go to the PC
+  std::string writerEnded_;             // what the writer's end left to say
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;     // the window's picture, drawn here and copied in whole
@@ -563,6 +580,16 @@ void Viewer::FollowFrameFile() {
   ReadFrame(recheck);
 }
 
+// The frame file's writer ending closes the window, or, kept open, leaves it
+// showing the last frame and saying so.
+void Viewer::WatchWriter() {
+  if (!options_.writerEnded || !writerEnded_.empty()) return;
+  writerEnded_ = options_.writerEnded();
+  if (writerEnded_.empty()) return;
+  input_.ReleaseAll();
+  if (!options_.keepOpen) quit_ = true;
+}
+
 std::string Viewer::AttachState() const {
   if (!reader_) return frameError_.empty() ? "waiting for " + options_.attach + " to appear" : "waiting: " + frameError_;
   const auto count = [](uint64_t n, const char* what) {
@@ -623,7 +650,7 @@ bool Viewer::OpenWindow(std::string* error) {
     return false;
   }
   halves_ = options_.scaleHalves ? options_.scaleHalves : FitHalves();
-  window_ = SDL_CreateWindow(("vidi view " + name_).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(WindowName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              ScreenPixels(), ScreenPixels() + StripHeight(), SDL_WINDOW_SHOWN);
   if (!window_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -661,6 +688,21 @@ void Viewer::SetPointer(int wx, int wy) {
   if (!Attaching() && over == pointerShown_) {
     SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
     pointerShown_ = !over;
+  }
+}
+
+// With the board as the PC's screen a key goes to the PC, unless it is one of
+// the window's own, pressed with Ctrl and Alt held (the two themselves go to
+// the PC, and so does a release of what went there).
+void Viewer::OnKey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const bool modifier = code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI;
+  const bool own = !Forwarding() || (key.state == SDL_PRESSED && !modifier && (key.keysym.mod & KMOD_CTRL) != 0 &&
+                                     (key.keysym.mod & KMOD_ALT) != 0);
+  if (!own) {
+    input_.Key(key);
+  } else if (key.state == SDL_PRESSED) {
+    HandleKey(key);
   }
 }
 
@@ -715,9 +757,14 @@ std::vector<std::string> Viewer::StatusLines() const {
   }
   if (Attaching()) {
     lines.push_back(AttachState());
-    lines.push_back("frame file " + options_.attach + "; the mouse only inspects");
+    if (!writerEnded_.empty())
+      lines.push_back(writerEnded_);
+    else if (Forwarding())
+      lines.push_back("the mouse and keys over this window go to the PC; Ctrl+Alt+? this window's keys");
+    else
+      lines.push_back("frame file " + options_.attach + "; the mouse only inspects");
     lines.push_back("");
-    lines.push_back(message_.empty() ? "? keys" : message_);
+    lines.push_back(message_.empty() ? (Forwarding() ? "Ctrl+Alt+? keys" : "? keys") : message_);
     return lines;
   }
 
@@ -786,7 +833,9 @@ void Viewer::DrawScreen() {
     for (int wx = 0; wx < size; ++wx) row[wx] = palette_[line[from[wx]] & 15];
   }
   if (helpShown_) {
-    const std::span<const char* const> keys = Attaching() ? std::span<const char* const>(kAttachKeys) : kKeys;
+    const std::span<const char* const> keys = Forwarding()  ? std::span<const char* const>(kForwardKeys)
+                                            : Attaching() ? std::span<const char* const>(kAttachKeys)
+                                                          : kKeys;
     const int s = FontScale();
     const int w = 50 * 8 * s, h = (static_cast<int>(keys.size()) + 2) * kLineHeight * s;
     const int x = (size - w) / 2, y = (size - h) / 2;
@@ -800,7 +849,7 @@ void Viewer::DrawScreen() {
 void Viewer::Present() {
   const std::vector<std::string> lines = StatusLines();
   // The title carries the status lines too, where a window manager shows it.
-  std::string title = "vidi view " + name_ + " - " + lines[1] + " - " + lines[0];
+  std::string title = WindowName() + " - " + lines[1] + " - " + lines[0];
   if (lastCall_) title += " - " + lines[2] + " - " + lines[3];
   if (title.size() > 400) title = title.substr(0, 397) + "...";
   if (title != title_) {
@@ -861,6 +910,10 @@ int Viewer::Main() {
   } else if (!Load(&error)) {
     return kExitUsage;
   }
+  if (!options_.input.empty() && !input_.Open(options_.input, &error)) {
+    std::cerr << "vidi: " << error << "\n";
+    return kExitUsage;
+  }
   if (!OpenWindow(&error)) {
     std::cerr << "vidi: view: " << error << "\n";
     return kExitFault;
@@ -885,16 +938,24 @@ int Viewer::Main() {
     bool have = busy ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, Attaching() ? kFramePollMs : kIdleWaitMs);
     for (; have; have = SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) quit_ = true;
-      if (e.type == SDL_KEYDOWN) HandleKey(e.key);
-      if (e.type == SDL_MOUSEMOTION) SetPointer(e.motion.x, e.motion.y);
+      if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) OnKey(e.key);
+      if (e.type == SDL_MOUSEMOTION) {
+        SetPointer(e.motion.x, e.motion.y);
+        if (Forwarding()) input_.Motion(e.motion.x, e.motion.y, ScreenPixels(), halves_);
+      }
+      if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && Forwarding())
+        input_.Button(e.button, ScreenPixels(), halves_);
       if (e.type == SDL_WINDOWEVENT) {
         if (e.window.event == SDL_WINDOWEVENT_LEAVE) SetPointer(-1, -1);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.ReleaseAll();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           presentNeeded_ = true;
       }
     }
     if (Attaching()) {
       FollowFrameFile();
+      WatchWriter();
+      input_.Flush();
     } else {
       PlaceCursor();
       // Calls run for most of a frame, and the screen is shown once per frame.
@@ -908,6 +969,8 @@ int Viewer::Main() {
     }
     if (screenDirty_ || presentNeeded_) Present();
   }
+  input_.ReleaseAll();
+  input_.Flush();
   if (fault_.empty() || stopped_) return kExitOk;  // a call cut short by quitting is no fault
   std::cerr << "vidi: " << options_.script << ": " << fault_ << "\n";
   return kExitFault;

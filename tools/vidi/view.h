@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,12 @@ struct ViewOptions {
   std::optional<uint8_t> cursorStyle;     // set with SetCursorStyle when the mouse first moves the cursor
   bool step = false;                      // start paused before the first call
   std::string attach;                     // frame file to show instead of running a script
+  // With attach, the window as the second screen of the PC that writes the
+  // frame file (vidi dosbox):
+  std::string input;                      // input channel for the pointer, buttons and keys over the window
+  std::string title;                      // the window's name, instead of "vidi view --attach FILE"
+  std::function<std::string()> writerEnded;  // polled: "" while the writer runs, then what to say
+  bool keepOpen = false;                  // once the writer has ended, stay open and say so
 };
 
 // Runs the script (or follows the frame file) in a window until the window is

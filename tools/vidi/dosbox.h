@@ -1,0 +1,36 @@
+// vidi dosbox: a DOS program on the PC with the VIDI board, in one command.
+// DOSBox with the board (dosbox-vidi) runs the program; the board's screen is
+// shown in vidi's window, whose pointer, buttons and keys go to the PC.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vidi {
+
+struct DosBoxOptions {
+  std::string dir;                    // mounted as drive C: ("": the current folder)
+  std::string png;                    // the board's picture at the end, as a PNG ("": none)
+  std::string conf;                   // a DOSBox configuration of the user's, merged over vidi's
+  int scaleHalves = 0;                // the window's scale, as vidi view takes it
+  bool demo = false;                  // run SKETCH, the example host program
+  bool keep = false;                  // keep the window open once DOSBox has ended
+  std::vector<std::string> program;   // the program and its arguments; empty: DOS's prompt
+};
+
+// Runs DOSBox and the window until both have ended; the exit status of the command.
+int RunDosBox(const DosBoxOptions& options);
+
+// The DOSBox configuration vidi dosbox starts from, and the autoexec that
+// mounts `drive` as C:, `tools` (VIDI.EXE and the programs beside it) as V:,
+// and runs `command` (a DOS command line; "" leaves DOS's prompt). Made for
+// inspection and tests; RunDosBox writes them.
+std::string DosBoxSettings();
+std::string DosBoxAutoexec(const std::string& drive, const std::string& tools, const std::string& command);
+
+// The DOS command line for a program and its arguments, or "" with the reason
+// in `error` when it cannot be one: a control character, a quote in a path,
+// or more than DOS's 126 characters.
+std::string DosCommandLine(const std::vector<std::string>& words, std::string* error);
+
+}  // namespace vidi
