@@ -39,8 +39,8 @@ static int16_t zoom = 1;
 static uint16_t mouse_x, mouse_y;        /* the board pixel the mouse is on */
 static uint8_t anchored;                 /* a first point is placed: the shape follows the mouse */
 static int16_t anchor_x, anchor_y;       /* logical */
-static uint8_t rubber_shown;             /* the following shape is on the screen, inverted */
-static int16_t rubber_x, rubber_y;       /* its other end, logical */
+static uint8_t rubber_shown;             /* the following shape is on the screen, inverted: */
+static struct shape rubber;              /* that shape, as it was drawn */
 
 /* ---------------------------------------------------------------- BIOS and the mouse */
 
@@ -117,7 +117,7 @@ static void show_menu(void) {
   char* p = append(line, "  driver: ");
   const vidi_far text = {vidi_peek16((vidi_far){3, vidi_driver_segment()}),
                          vidi_peek16((vidi_far){5, vidi_driver_segment()})};
-  for (uint16_t i = 0; i < 64 && p < line + COLUMNS; ++i, ++p) {
+  for (uint16_t i = 0; p < line + COLUMNS; ++i, ++p) {
     *p = (char)vidi_peek((vidi_far){(uint16_t)(text.offset + i), text.segment});
     if (*p == 0) break;
   }
@@ -192,24 +192,24 @@ static void draw(const struct shape* s) {
     box_outline(s->x1, s->y1, s->x2, s->y2);
 }
 
-/* The following shape from the anchor to (x, y), inverted: drawn once it
- * shows, drawn again it is gone. */
-static void invert_rubber(int16_t x, int16_t y) {
-  const struct shape s = {tool, colour, anchor_x, anchor_y, x, y};
+/* The following shape, inverted: drawn once it shows, drawn again, the same,
+ * it is gone. */
+static void invert_rubber(void) {
   vidi_SetXorMode();
-  draw(&s);
+  draw(&rubber);
   vidi_SetNormalMode();
 }
 
 static void rubber_off(void) {
-  if (rubber_shown) invert_rubber(rubber_x, rubber_y);
+  if (rubber_shown) invert_rubber();
   rubber_shown = 0;
 }
 
+/* The following shape from the anchor to the mouse, in the tool and colour of now. */
 static void rubber_to_mouse(void) {
-  rubber_x = logical(mouse_x);
-  rubber_y = logical(mouse_y);
-  invert_rubber(rubber_x, rubber_y);
+  const struct shape s = {tool, colour, anchor_x, anchor_y, logical(mouse_x), logical(mouse_y)};
+  rubber = s;
+  invert_rubber();
   rubber_shown = 1;
 }
 
