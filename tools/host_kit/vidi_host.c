@@ -240,8 +240,10 @@ uint16_t vidi_handshake(uint16_t magic) {
     operations[i] = peek16(vidi_block.operations.segment, (uint16_t)(vidi_block.operations.offset + 2 * i));
   have_operations = 1;
   if (vidi_logging) {
-    vidi_log_name("# DriverEntry");
-    vidi_log_unsigned(magic);
+    static const char hex[] = "0123456789ABCDEF";
+    char line[] = "# DriverEntry 0x0000";
+    for (int i = 0; i < 4; ++i) line[16 + i] = hex[(magic >> (12 - 4 * i)) & 15];
+    vidi_log_name(line);
     vidi_log_end();
   }
   return size;
