@@ -1,8 +1,8 @@
 # Quick start:  make demo   renders examples/demo.vidi to out/demo.png
 #               make test   builds with AddressSanitizer + UBSan and runs every test
 #               make        builds build/vidi (release build: -O3, link-time optimization, no debug checks)
-#               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE, and REPLAY.COM
-#               make install  installs vidi under PREFIX (default /usr/local)
+#               make dos    builds the DOS executable of the driver, build/dos/VIDI.EXE, REPLAY.COM, the host kit and SKETCH.EXE
+#               make install  installs vidi, the DOS programs, the host kit and dosbox-vidi under PREFIX (default /usr/local)
 #               make golden writes the examples' pinned outputs (tests/golden/) anew
 #               make bench  vidi against pixman, cairo and plain loops; out/bench.json
 #               make dosbox builds DOSBox with the VIDI board, build-dosbox/dosbox-vidi
@@ -52,12 +52,13 @@ dosbox:
 	@$(RELEASE) vidi dos vidi_board
 	@tools/dosbox/build.sh build/libvidi-board.so build-dosbox
 
-# Installs vidi, its documents and examples, VIDI.EXE and the bash completion
-# under PREFIX (default /usr/local).
+# Installs vidi, its documents and examples, VIDI.EXE, REPLAY.COM, SKETCH.EXE
+# and the host kit, the board's library, dosbox-vidi when `make dosbox` has
+# built it, and the bash completion under PREFIX (default /usr/local).
 PREFIX ?= /usr/local
 install:
 	@$(DEPS) install
-	@$(RELEASE) vidi dos completion
+	@$(RELEASE) vidi dos completion vidi_board
 	@cmake --install build --prefix $(PREFIX)
 
 # docs/operations.md, written anew from the operation table.

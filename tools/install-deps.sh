@@ -6,7 +6,7 @@
 #
 #   demo      build/vidi and its render (make demo)
 #   build     the same with the live window, SDL2 (make)
-#   dos       the DOS image, VIDI.EXE and REPLAY.COM (make dos)
+#   dos       the DOS image, VIDI.EXE, REPLAY.COM, the host kit and SKETCH.EXE (make dos)
 #   install   build and dos (make install)
 #   dosbox    build and dos, and the tools tools/dosbox/build.sh runs (make dosbox;
 #             the script itself installs the build dependencies DOSBox's .dsc names)
@@ -30,11 +30,14 @@ for_demo() {
 }
 for_build() { for_demo; file_from /usr/include/SDL2/SDL.h libsdl2-dev; }
 for_dos() {
-  # The DOS image: clang, lld, nasm, and the 32-bit headers clang's -m16 needs.
+  # The DOS image and the host kit's programs: clang (C++ and C), lld, nasm,
+  # objcopy, and the 32-bit headers clang's -m16 needs.
   for_demo
   command_from clang++ clang
+  command_from clang clang
   command_from ld.lld lld
   command_from nasm nasm
+  command_from objcopy binutils
   file_from /usr/include/x86_64-linux-gnu/c++/12/32/bits/c++config.h g++-multilib
 }
 for_install() { for_build; for_dos; }
