@@ -96,11 +96,12 @@ void Write(std::ostream& out, const Operation& op) {
   int count = 0;
   for (int i = 0; i < n; ++i) {
     const std::string name = op.args[i].name;
+    if (count) words += ", ";
     if (vidi::IsPointer(op.args[i].kind)) {
-      words += (count ? ", " : "") + name + ".segment, " + name + ".offset";
+      words += name + ".segment, " + name + ".offset";  // a far pointer: its segment pushed first
       count += 2;
     } else {
-      words += (count ? ", " : "") + std::string("(uint16_t)") + name;
+      words += "(uint16_t)" + name;
       count += 1;
     }
   }

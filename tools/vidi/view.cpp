@@ -760,7 +760,7 @@ std::vector<std::string> Viewer::StatusLines() const {
     if (!writerEnded_.empty())
       lines.push_back(writerEnded_);
     else if (Forwarding())
-      lines.push_back("the mouse and keys over this window go to the PC; Ctrl+Alt+? this window's keys");
+      lines.push_back("mouse and keys go to the PC - Ctrl+Alt+? the window's keys");
     else
       lines.push_back("frame file " + options_.attach + "; the mouse only inspects");
     lines.push_back("");
