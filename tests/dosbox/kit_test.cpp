@@ -2,10 +2,14 @@
 // header and runtime, runs under DOSBox with the VIDI board, calls operations
 // of every argument kind and result through VIDI.EXE, and logs them. The log
 // is the script of those calls, and the board shows what `vidi render` draws
-// from it: every call reached the driver in its calling form.
+// from it: every call reached the driver in its calling form. And the first
+// host of docs/host-kit.md, built as the guide says, draws what the script
+// beside it draws.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "dosbox/dosbox_run.h"
@@ -70,6 +74,47 @@ TEST(HostKit, AHostBuiltWithItCallsEveryKindOfArgumentAndLogsWhatItCalled) {
   const test::DecodedPng rendered = test::DecodePng((dir / "render.png").string());
   ASSERT_TRUE(board.ok && rendered.ok);
   EXPECT_TRUE(board.indices == rendered.indices) << "the board's picture is not the one the logged calls draw";
+}
+
+// The first block of `language` in the guide.
+std::string GuideBlock(const std::string& language) {
+  std::istringstream in(Slurp(fs::path(VIDI_SOURCE_DIR) / "docs" / "host-kit.md"));
+  std::string line, block;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (inside && line.rfind("```", 0) == 0) return block;
+    if (inside) block += line + "\n";
+    if (line == "```" + language) inside = true;
+  }
+  return "";
+}
+
+TEST(HostKit, TheGuidesFirstHostDrawsWhatTheScriptBesideItDraws) {
+  const test::TestFolder dir;
+  const fs::path c = dir / "c";
+  fs::create_directories(c);
+  const std::string program = GuideBlock("c"), script = GuideBlock("vidi");
+  ASSERT_NE(program.find("int main(void)"), std::string::npos);
+  ASSERT_NE(script.find("OpenDisplay"), std::string::npos);
+  std::ofstream(dir / "hello.c") << program;
+  std::ofstream(dir / "hello.vidi") << script;
+  // As the guide has it, the tools found on the PATH.
+  const test::Ran build = test::Run({"make", "-s", "-f", (fs::path(VIDI_HOST_KIT_PATH) / "Makefile").string(),
+                                     "PROGRAM=" + (c / "HELLO.EXE").string(), "SOURCES=" + (dir / "hello.c").string(),
+                                     "CFLAGS=-Werror"});
+  ASSERT_EQ(build.status, 0) << build.output;
+  fs::copy_file(VIDI_DOS_IMAGE_PATH, c / "VIDI.EXE");
+  const test::DosBoxRun run =
+      test::RunDosBox(dir, c, "HELLO.EXE > CONSOLE.TXT\n", {"VIDI_BOARD_PNG=" + (dir / "board.png").string()});
+  ASSERT_EQ(run.Trouble(), "");
+  EXPECT_EQ(Slurp(c / "CONSOLE.TXT"), "");
+  const test::Ran render =
+      test::Run({VIDI_CLI_PATH, "render", (dir / "hello.vidi").string(), "-o", (dir / "render.png").string()});
+  ASSERT_EQ(render.status, 0) << render.output;
+  const test::DecodedPng board = test::DecodePng((dir / "board.png").string());
+  const test::DecodedPng rendered = test::DecodePng((dir / "render.png").string());
+  ASSERT_TRUE(board.ok && rendered.ok);
+  EXPECT_TRUE(board.indices == rendered.indices) << "the guide's host does not draw what its script draws";
 }
 
 }  // namespace
