@@ -6,6 +6,7 @@
 // the board's last picture is the one `vidi render` draws from that log. The
 // run leaves nothing in HOME or in the temporary folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <array>
 #include <filesystem>
@@ -54,11 +55,12 @@ class BoardWindow : public ::testing::Test {
     x_.emplace(dir_.path(), kScreenWidth, kScreenHeight);
   }
 
-  // vidi dosbox at `scale` running `program` on drive C:, with a HOME and a
-  // temporary folder of the test's own; waits for its window and the frame file.
-  void Start(const std::string& scale, const std::vector<std::string>& program) {
-    std::vector<std::string> args = {VIDI_CLI_PATH, "dosbox", "--scale", scale,           "--dir", c_.string(),
-                                     "--png",       png_.string(), "--conf", (dir_ / "fast.conf").string()};
+  // vidi dosbox with `options` running `program` on drive C:, with a HOME and
+  // a temporary folder of the test's own; waits for its window and the frame file.
+  void Start(const std::vector<std::string>& options, const std::vector<std::string>& program) {
+    std::vector<std::string> args = {VIDI_CLI_PATH,  "dosbox", "--dir", c_.string(), "--png", png_.string(),
+                                     "--conf", (dir_ / "fast.conf").string()};
+    args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), program.begin(), program.end());
     std::vector<std::string> env = x_->Environment();
     env.insert(env.end(), {"HOME=" + home_.string(), "TMPDIR=" + tmp_.string(), "SDL_AUDIODRIVER=dummy"});
@@ -116,10 +118,18 @@ class BoardWindow : public ::testing::Test {
     return ::testing::AssertionFailure() << "no arrow at " << x << "," << y << "; its pixels not shown: " << off;
   }
 
-  // vidi dosbox ends by itself, with status 0, and leaves nothing behind.
+  void WaitForTitle(const std::string& part) {
+    std::string title;
+    EXPECT_TRUE(test::WaitUntil([&] { return (title = x_->Tool({"xdotool", "getwindowname", board_})).find(part) != std::string::npos; }))
+        << "the title never showed '" << part << "'; it is '" << title << "'";
+  }
+
+  // vidi dosbox ends with status 0, DOSBox with it, and leaves nothing behind.
   void ExpectCleanEnd() {
+    const pid_t group = vidi_.pid();
     ASSERT_TRUE(vidi_.WaitForEnd(test::kStateLimit)) << "vidi dosbox did not end: " << Slurp(log_);
     EXPECT_EQ(vidi_.Status(), 0) << Slurp(log_);
+    EXPECT_EQ(::kill(-group, 0), -1) << "a program vidi started runs on";
     EXPECT_TRUE(fs::is_empty(home_)) << "DOSBox or vidi wrote into HOME";
     EXPECT_TRUE(fs::is_empty(tmp_)) << "the run's folder was left behind";
   }
@@ -157,7 +167,7 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, char ki
 // one window to the other is released once, not left held.
 TEST_F(BoardWindow, AProgramOfItsOwnReadsThePointerButtonsAndKeysOfTheBoardsWindow) {
   fs::copy_file(VIDI_POINTER_PATH, c_ / "POINTER.COM");
-  Start("2", {"POINTER.COM"});
+  Start({"--scale", "2", "--keep"}, {"POINTER.COM"});
   const fs::path log = c_ / "POINTER.TXT";
   ASSERT_TRUE(test::WaitUntil([&] { return !LogLines(log).empty(); })) << Slurp(log_);
   ASSERT_EQ(LogLines(log)[0], "READY");
@@ -216,7 +226,10 @@ TEST_F(BoardWindow, AProgramOfItsOwnReadsThePointerButtonsAndKeysOfTheBoardsWind
   EXPECT_EQ(all[all.size() - 2], "K 2267");  // g
   EXPECT_EQ(all.back(), "K 2368");           // h
 
+  // The program ends, and DOSBox; the window stays (--keep), saying so, until it is closed.
   Keys(board_, {"Escape"});
+  WaitForTitle("vidi dosbox POINTER.COM - DOSBox has ended (exit status 0); closing the window quits");
+  Keys(board_, {"ctrl+alt+q"});
   ExpectCleanEnd();
   EXPECT_EQ(LogLines(log).back(), "END");
   // Each position was plotted through the ports, in colour 1 (no button held).
@@ -231,7 +244,7 @@ TEST_F(BoardWindow, AProgramOfItsOwnReadsThePointerButtonsAndKeysOfTheBoardsWind
 // scale 2; clicks place lines and a box, keys change tool and colour; and the
 // board ends showing what `vidi render` draws from the calls SKETCH logged.
 TEST_F(BoardWindow, SketchDrawsWhatItsLoggedCallsDraw) {
-  Start("1", {"SKETCH", "SKETCH.VID"});
+  Start({"--scale", "1"}, {"SKETCH", "SKETCH.VID"});
   Tool({"xdotool", "mousemove", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)});
   // The grid: SKETCH has set the mouse's range and drawn.
   ASSERT_TRUE(test::WaitUntil([&] {
@@ -287,6 +300,18 @@ TEST_F(BoardWindow, SketchDrawsWhatItsLoggedCallsDraw) {
     for (int x = 0; x < kBoardSize; ++x)
       differ += board.indices[static_cast<size_t>(y) * kBoardSize + x] != shapes.machine().board().ScreenPixel(x, y);
   EXPECT_EQ(differ, 0u) << "pixels the grid and the shapes do not account for";
+}
+
+// With no program DOS's prompt waits; closing the board's window ends DOSBox,
+// and its last picture is written.
+TEST_F(BoardWindow, ClosingTheWindowEndsDosBox) {
+  Start({"--scale", "0.5"}, {});
+  WaitForTitle("vidi dosbox (DOS prompt) - attached: ");
+  Keys(board_, {"ctrl+alt+q"});
+  ExpectCleanEnd();
+  const test::DecodedPng png = test::DecodePng(png_.string());
+  ASSERT_TRUE(png.ok) << Slurp(log_);
+  EXPECT_EQ(png.indices, std::vector<uint8_t>(png.indices.size(), 0)) << "the board was never drawn on";
 }
 
 // What cannot run is refused before DOSBox or a window starts: a DOS command

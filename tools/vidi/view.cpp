@@ -756,10 +756,9 @@ std::vector<std::string> Viewer::StatusLines() const {
     lines.push_back("pointer off the screen");
   }
   if (Attaching()) {
-    lines.push_back(AttachState());
-    if (!writerEnded_.empty())
-      lines.push_back(writerEnded_);
-    else if (Forwarding())
+    // The writer's end comes first, where the title shows it too.
+    lines.push_back(writerEnded_.empty() ? AttachState() : writerEnded_);
+    if (Forwarding())
       lines.push_back("mouse and keys go to the PC - Ctrl+Alt+? the window's keys");
     else
       lines.push_back("frame file " + options_.attach + "; the mouse only inspects");
