@@ -120,9 +120,11 @@ bool WriteText(const fs::path& path, const std::string& text) {
 // lands in the user's; its output in dosbox.log. It is told to end (SIGTERM)
 // should vidi die first.
 pid_t StartDosBox(const fs::path& dosbox, const fs::path& run, const std::vector<std::string>& confs) {
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(127);  // vidi has gone already
   const int log = ::open((run / "dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (log < 0 || ::chdir(run.c_str()) != 0) ::_exit(127);
   ::dup2(log, 1);

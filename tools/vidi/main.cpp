@@ -116,6 +116,10 @@ constexpr const char* kExitCodes =
     "exit status: 0 done; 1 a call failed, or the output could not be written;\n"
     "             2 a usage error, a script error or an unreadable file.\n";
 
+constexpr const char* kDosBoxExitCodes =
+    "exit status: 0 done; 1 DOSBox failed (what it said is shown), or the picture could\n"
+    "             not be written; 2 a usage error, or dosbox-vidi or a DOS program missing.\n";
+
 const Command* FindCommand(std::string_view name) {
   for (const Command& c : kCommands)
     if (name == c.name) return &c;
@@ -171,9 +175,9 @@ std::string CommandHelp(const Command& c) {
   const std::string options = OptionLines(c.name);
   if (!options.empty()) s += "\noptions:\n" + options;
   if (std::string_view(c.name) == "trace" || std::string_view(c.name) == "render" ||
-      std::string_view(c.name) == "pack" || std::string_view(c.name) == "view" ||
-      std::string_view(c.name) == "dosbox")
+      std::string_view(c.name) == "pack" || std::string_view(c.name) == "view")
     s += std::string("\n") + kExitCodes;
+  if (std::string_view(c.name) == "dosbox") s += std::string("\n") + kDosBoxExitCodes;
   return s;
 }
 
