@@ -182,8 +182,7 @@ bool WriteLastPicture(const fs::path& frameFile, const std::string& png, std::st
   return WriteScreenPng(board, png, error);
 }
 
-}  // namespace
-
+// The DOSBox configuration vidi dosbox starts from.
 std::string DosBoxSettings() {
   return "# vidi dosbox: the PC the VIDI board sits in. A configuration given with\n"
          "# --conf is read after this one, and what it sets wins.\n"
@@ -201,6 +200,8 @@ std::string DosBoxSettings() {
          "cycles=fixed 7000\n";
 }
 
+// The autoexec: `drive` as C:, `tools` (VIDI.EXE and the programs beside it) as
+// V:, and `command` (a DOS command line; "" leaves DOS's prompt).
 std::string DosBoxAutoexec(const std::string& drive, const std::string& tools, const std::string& command) {
   std::string s = "# vidi dosbox: the drives, and the program. Read after the other configurations,\n"
                   "# so that their own autoexec lines (extra mounts) come first.\n"
@@ -214,6 +215,9 @@ std::string DosBoxAutoexec(const std::string& drive, const std::string& tools, c
   return s;
 }
 
+// The DOS command line for a program and its arguments, or "" with the reason
+// in `error` when it cannot be one: a control character, or more than DOS's
+// 126 characters of arguments.
 std::string DosCommandLine(const std::vector<std::string>& words, std::string* error) {
   std::string line, tail;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -237,6 +241,8 @@ std::string DosCommandLine(const std::vector<std::string>& words, std::string* e
   }
   return line;
 }
+
+}  // namespace
 
 int RunDosBox(const DosBoxOptions& o) {
   Found found;

@@ -21,16 +21,4 @@ struct DosBoxOptions {
 // Runs DOSBox and the window until both have ended; the exit status of the command.
 int RunDosBox(const DosBoxOptions& options);
 
-// The DOSBox configuration vidi dosbox starts from, and the autoexec that
-// mounts `drive` as C:, `tools` (VIDI.EXE and the programs beside it) as V:,
-// and runs `command` (a DOS command line; "" leaves DOS's prompt). Made for
-// inspection and tests; RunDosBox writes them.
-std::string DosBoxSettings();
-std::string DosBoxAutoexec(const std::string& drive, const std::string& tools, const std::string& command);
-
-// The DOS command line for a program and its arguments, or "" with the reason
-// in `error` when it cannot be one: a control character, a quote in a path,
-// or more than DOS's 126 characters.
-std::string DosCommandLine(const std::vector<std::string>& words, std::string* error);
-
 }  // namespace vidi
