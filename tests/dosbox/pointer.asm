@@ -4,7 +4,7 @@
 ; and releases of its buttons as the mouse driver counts them ("P button count
 ; x y", "R ..."), and every key the BIOS hands it ("K scan:ascii" in hex), and
 ; plots each position on the board through the ports, in colour 1 + the
-; buttons held. Esc ends it. The log is opened, appended to and closed for
+; buttons held. R sets the range to 0..639 by 0..199 instead; Esc ends it. The log is opened, appended to and closed for
 ; every line, so that another process can read it as it grows.
 
         bits    16
@@ -116,7 +116,17 @@ poll:   mov     ax, 3
         mov     ax, [key]
         call    put_hex
         call    log_line
-        cmp     byte [key], 27
+        cmp     byte [key], 'r'         ; r: the range of the PC's CGA screen instead
+        jne     .esc
+        mov     ax, 7
+        xor     cx, cx
+        mov     dx, 639
+        int     33h
+        mov     ax, 8
+        xor     cx, cx
+        mov     dx, 199
+        int     33h
+.esc:   cmp     byte [key], 27
         jne     poll
 
         mov     di, line

@@ -226,6 +226,15 @@ TEST_F(BoardWindow, AProgramOfItsOwnReadsThePointerButtonsAndKeysOfTheBoardsWind
   EXPECT_EQ(all[all.size() - 2], "K 2267");  // g
   EXPECT_EQ(all.back(), "K 2368");           // h
 
+  // Another range: the board pixel scaled into it, rounded to the nearest.
+  Keys(board_, {"r"});
+  ASSERT_EQ(keyLines(2 * keys.size() + 3).back(), "K 1372");
+  const std::array<std::array<int, 4>, 3> scaled = {{{1023, 1023, 639, 199}, {512, 512, 320, 100}, {1, 1, 1, 0}}};
+  for (const auto& [x, y, rx, ry] : scaled) {
+    Move(2 * x, 2 * y);
+    if (!waitFor('M', "M " + std::to_string(rx) + " " + std::to_string(ry))) return;
+  }
+
   // The program ends, and DOSBox; the window stays (--keep), saying so, until it is closed.
   Keys(board_, {"Escape"});
   WaitForTitle("vidi dosbox POINTER.COM - DOSBox has ended (exit status 0); closing the window quits");
