@@ -323,6 +323,18 @@ TEST_F(BoardWindow, ClosingTheWindowEndsDosBox) {
   EXPECT_EQ(png.indices, std::vector<uint8_t>(png.indices.size(), 0)) << "the board was never drawn on";
 }
 
+// --demo runs the kit's SKETCH from drive V:, even with a program of that name
+// in the folder of drive C:; closed while it runs, the window ends DOSBox.
+TEST_F(BoardWindow, TheDemoIsTheKitsSketch) {
+  fs::copy_file(VIDI_POINTER_PATH, c_ / "SKETCH.COM");
+  Start({"--scale", "0.5", "--demo"}, {});
+  WaitForTitle("vidi dosbox V:\\SKETCH - attached: ");
+  ASSERT_TRUE(test::WaitUntil([&] { return Picture()[64 * kBoardSize + 64] == 7; })) << "no grid: " << Slurp(log_);
+  Keys(board_, {"ctrl+alt+q"});
+  ExpectCleanEnd();
+  EXPECT_FALSE(fs::exists(c_ / "POINTER.TXT")) << "C:'s SKETCH ran";
+}
+
 // What cannot run is refused before DOSBox or a window starts: a DOS command
 // line may hold no control character and no more than DOS's 126 characters
 // of arguments, and a vidi that finds no dosbox-vidi says how to build it.

@@ -262,7 +262,7 @@ int RunDosBox(const DosBoxOptions& o) {
     return kExitUsage;
   }
   std::string error;
-  const std::string command = DosCommandLine(o.demo ? std::vector<std::string>{"SKETCH"} : o.program, &error);
+  const std::string command = DosCommandLine(o.demo ? std::vector<std::string>{"V:\\SKETCH"} : o.program, &error);
   if (!error.empty()) {
     std::cerr << "vidi: dosbox: " << error << "\n";
     return kExitUsage;
