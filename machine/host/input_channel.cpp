@@ -7,17 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/bytes.h"
+
 namespace vidi {
 namespace {
 
 constexpr uint16_t kBoardPixels = 1024;
-
-void Put16(uint8_t* at, uint16_t v) {
-  at[0] = static_cast<uint8_t>(v & 0xFF);
-  at[1] = static_cast<uint8_t>(v >> 8);
-}
-
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 
 // Opens the FIFO at `path` with `flags`, making it first when nothing is there.
 int OpenFifo(const std::string& path, int flags, std::string* error) {
@@ -47,9 +42,9 @@ std::array<uint8_t, kInputRecordBytes> EncodeInput(const InputEvent& e) {
   std::array<uint8_t, kInputRecordBytes> r{};
   r[0] = static_cast<uint8_t>(e.kind);
   r[1] = e.down ? 1 : 0;
-  Put16(&r[2], e.code);
-  Put16(&r[4], e.x);
-  Put16(&r[6], e.y);
+  Store16(&r[2], e.code);
+  Store16(&r[4], e.x);
+  Store16(&r[6], e.y);
   return r;
 }
 
@@ -57,9 +52,9 @@ std::optional<InputEvent> DecodeInput(const uint8_t* r) {
   InputEvent e;
   e.kind = static_cast<InputKind>(r[0]);
   e.down = r[1] == 1;
-  e.code = Get16(&r[2]);
-  e.x = Get16(&r[4]);
-  e.y = Get16(&r[6]);
+  e.code = Load16(&r[2]);
+  e.x = Load16(&r[4]);
+  e.y = Load16(&r[6]);
   if (r[1] > 1) return std::nullopt;
   switch (e.kind) {
     case InputKind::Pointer:

@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 
+#include "driver/bytes.h"
 #include "driver/image.h"
 #include "host/arg_kinds.h"
 #include "host/session.h"
@@ -13,17 +14,6 @@ namespace vidi {
 namespace {
 
 void Put8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, static_cast<uint16_t>(v));
-  Put16(out, static_cast<uint16_t>(v >> 16));
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
-
 void Emit(std::ostream& out, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -82,9 +72,9 @@ const Operation& PackRecord::Op() const {
 
 PackWriter::PackWriter(std::ostream& out, uint32_t records) : out_(out) {
   std::vector<uint8_t> header(kPackMagic, kPackMagic + sizeof kPackMagic);
-  Put16(header, kPackVersion);
-  Put16(header, 0);
-  Put32(header, records);
+  Append16(header, kPackVersion);
+  Append16(header, 0);
+  Append32(header, records);
   Emit(out_, header);
 }
 
@@ -98,37 +88,36 @@ void PackWriter::Write(const ScriptCall& call) { Write(*call.op, call.args, stat
 
 void PackWriter::Write(const Operation& op, const ScriptArgs& args, uint32_t line) {
   const CallLayout l = LayOutCall(args);
-  const size_t dataCount = l.dataCount + (l.hostBlock ? 1 : 0);
+  const size_t dataCount = l.data.size() + (l.hostBlock ? 1 : 0);
   std::vector<uint8_t>& r = record_;
   r.clear();
-  Put16(r, op.HasSlot() ? op.slot : kPackHandshake);
-  Put32(r, line);
-  Put8(r, static_cast<uint8_t>(l.wordCount));
+  Append16(r, op.HasSlot() ? op.slot : kPackHandshake);
+  Append32(r, line);
+  Put8(r, static_cast<uint8_t>(l.words.size()));
   Put8(r, static_cast<uint8_t>(dataCount));
-  Put8(r, static_cast<uint8_t>(l.outputCount));
+  Put8(r, static_cast<uint8_t>(l.outputs.size()));
   Put8(r, ResultCode(op.result));
-  Put16(r, l.segmentWords);
-  for (size_t w = 0; w < l.wordCount; ++w) Put16(r, l.words[w]);
-  for (size_t d = 0; d < l.dataCount; ++d) {
-    Put16(r, l.data[d].offset);
-    Put16(r, static_cast<uint16_t>(args[l.data[d].arg].data.size()));
+  Append16(r, l.segmentWords);
+  for (uint16_t w : l.words) Append16(r, w);
+  for (const CallLayout::Data& data : l.data) {
+    Append16(r, data.offset);
+    Append16(r, static_cast<uint16_t>(args[data.arg].data.size()));
   }
   if (l.hostBlock) {  // the magic is data like any other: two bytes in the HostBlock
-    Put16(r, kHostBlockOffset + kHostBlockMagic);
-    Put16(r, 2);
+    Append16(r, kHostBlockOffset + kHostBlockMagic);
+    Append16(r, 2);
   }
-  for (size_t o = 0; o < l.outputCount; ++o) {
-    const CallLayout::Output& out = l.outputs[o];
-    Put16(r, out.offset);
+  for (const CallLayout::Output& out : l.outputs) {
+    Append16(r, out.offset);
     Put8(r, out.bytes);
     const bool zero = HostKind(out.kind).placed == Placed::Output;
     Put8(r, static_cast<uint8_t>(static_cast<uint8_t>(OutputOf(out.kind)) | (zero ? kPackZeroFirst : 0)));
   }
-  for (size_t d = 0; d < l.dataCount; ++d) {
-    const std::span<const uint8_t> bytes = args[l.data[d].arg].data;
+  for (const CallLayout::Data& data : l.data) {
+    const std::span<const uint8_t> bytes = args[data.arg].data;
     r.insert(r.end(), bytes.begin(), bytes.end());
   }
-  if (l.hostBlock) Put16(r, l.magic);
+  if (l.hostBlock) Append16(r, l.magic);
   Emit(out_, r);
   ++written_;
 }
@@ -146,10 +135,10 @@ bool PackReader::Start() {
   uint8_t h[kPackHeaderBytes];
   if (!ReadExactly(in_, h, sizeof h) || std::memcmp(h, kPackMagic, sizeof kPackMagic) != 0)
     return Fail("not a pack: it does not start with VIDIPACK");
-  if (Get16(h + 8) != kPackVersion)
-    return Fail("a pack of version " + std::to_string(Get16(h + 8)) + "; this reads version " +
+  if (Load16(h + 8) != kPackVersion)
+    return Fail("a pack of version " + std::to_string(Load16(h + 8)) + "; this reads version " +
                 std::to_string(kPackVersion));
-  records_ = Get32(h + 12);
+  records_ = Load32(h + 12);
   return true;
 }
 
@@ -163,11 +152,11 @@ bool PackReader::Next(PackRecord& r) {
   const std::string cut = "bad pack: " + name + " is cut short";
   uint8_t f[kPackRecordFixedBytes];
   if (!ReadExactly(in_, f, sizeof f)) return Fail(cut);
-  r.call = Get16(f);
-  r.line = Get32(f + 2);
+  r.call = Load16(f);
+  r.line = Load32(f + 2);
   const size_t words = f[6], data = f[7], outputs = f[8];
   const uint8_t result = f[9];
-  r.segmentWords = Get16(f + 10);
+  r.segmentWords = Load16(f + 10);
   if (r.call != kPackHandshake && r.call >= kSlotCount)
     return Fail("bad pack: " + name + " calls slot " + std::to_string(r.call) + ", which does not exist");
   if (words > kPackMaxWords || data > kPackMaxData || outputs > kPackMaxOutputs || result > 3)
@@ -186,11 +175,11 @@ bool PackReader::Next(PackRecord& r) {
   if (!ReadExactly(in_, tables.data(), tables.size())) return Fail(cut);
   const uint8_t* p = tables.data();
   r.words.clear();
-  for (size_t w = 0; w < words; ++w, p += 2) r.words.push_back(Get16(p));
+  for (size_t w = 0; w < words; ++w, p += 2) r.words.push_back(Load16(p));
   r.data.clear();
   size_t total = 0;
   for (size_t d = 0; d < data; ++d, p += 4) {
-    const PackRecord::Data block{Get16(p), Get16(p + 2)};
+    const PackRecord::Data block{Load16(p), Load16(p + 2)};
     if (block.offset + size_t{block.bytes} > 0x10000)
       return Fail("bad pack: " + name + " reaches past the end of the work segment");
     total += block.bytes;
@@ -203,7 +192,7 @@ bool PackReader::Next(PackRecord& r) {
     const uint8_t kind = p[3] & ~kPackZeroFirst;
     if (kind < 1 || kind > 5)
       return Fail("bad pack: " + name + " has an output of unknown kind");
-    const PackRecord::Output out{Get16(p), p[2], static_cast<PackOutput>(kind), (p[3] & kPackZeroFirst) != 0};
+    const PackRecord::Output out{Load16(p), p[2], static_cast<PackOutput>(kind), (p[3] & kPackZeroFirst) != 0};
     if (out.offset + size_t{out.bytes} > 0x10000)
       return Fail("bad pack: " + name + " reaches past the end of the work segment");
     kept += out.bytes;
@@ -230,8 +219,8 @@ bool PackReader::Next(PackRecord& r) {
 
 ResultsWriter::ResultsWriter(std::ostream& out) : out_(out) {
   std::vector<uint8_t> header(kResultsMagic, kResultsMagic + sizeof kResultsMagic);
-  Put16(header, kResultsVersion);
-  Put16(header, 0);
+  Append16(header, kResultsVersion);
+  Append16(header, 0);
   Emit(out_, header);
 }
 
@@ -239,9 +228,9 @@ void ResultsWriter::Loaded(uint16_t loadSegment, uint16_t workSegment, uint16_t 
   std::vector<uint8_t> r;
   Put8(r, kResultsLoaded);
   Put8(r, 0);
-  Put16(r, loadSegment);
-  Put16(r, workSegment);
-  Put16(r, freeTop);
+  Append16(r, loadSegment);
+  Append16(r, workSegment);
+  Append16(r, freeTop);
   Emit(out_, r);
 }
 
@@ -249,8 +238,8 @@ void ResultsWriter::Call(uint16_t ax, uint16_t dx, const std::vector<uint8_t>& o
   std::vector<uint8_t> r;
   Put8(r, kResultsCall);
   Put8(r, static_cast<uint8_t>(outputs.size()));
-  Put16(r, ax);
-  Put16(r, dx);
+  Append16(r, ax);
+  Append16(r, dx);
   r.insert(r.end(), outputs.begin(), outputs.end());
   Emit(out_, r);
 }
@@ -259,8 +248,8 @@ void ResultsWriter::End(ReplayStatus status, uint32_t callsDone, const std::stri
   std::vector<uint8_t> r;
   Put8(r, kResultsEnd);
   Put8(r, static_cast<uint8_t>(status));
-  Put32(r, callsDone);
-  Put16(r, static_cast<uint16_t>(message.size()));
+  Append32(r, callsDone);
+  Append16(r, static_cast<uint16_t>(message.size()));
   r.insert(r.end(), message.begin(), message.end());
   Emit(out_, r);
   out_.flush();
@@ -275,7 +264,7 @@ bool ReadResults(std::istream& in, ReplayResults& results, std::string* error) {
   uint8_t h[12];
   if (!ReadExactly(in, h, sizeof h) || std::memcmp(h, kResultsMagic, sizeof kResultsMagic) != 0)
     return fail("not a results file: it does not start with VIDIRSLT");
-  if (Get16(h + 8) != kResultsVersion) return fail("results of version " + std::to_string(Get16(h + 8)));
+  if (Load16(h + 8) != kResultsVersion) return fail("results of version " + std::to_string(Load16(h + 8)));
   uint8_t tag;
   while (ReadExactly(in, &tag, 1)) {
     if (results.ended) return fail("results go on after their end record");
@@ -283,21 +272,21 @@ bool ReadResults(std::istream& in, ReplayResults& results, std::string* error) {
     if (tag == kResultsLoaded) {
       if (!ReadExactly(in, b, 7)) return fail("the results' load record is cut short");
       results.loaded = true;
-      results.loadSegment = Get16(b + 1);
-      results.workSegment = Get16(b + 3);
-      results.freeTop = Get16(b + 5);
+      results.loadSegment = Load16(b + 1);
+      results.workSegment = Load16(b + 3);
+      results.freeTop = Load16(b + 5);
     } else if (tag == kResultsCall) {
       const std::string cut = "call result " + std::to_string(results.calls.size() + 1) + " is cut short";
       if (!ReadExactly(in, b, 5)) return fail(cut);
-      ReplayResults::Call c{Get16(b + 1), Get16(b + 3), std::vector<uint8_t>(b[0])};
+      ReplayResults::Call c{Load16(b + 1), Load16(b + 3), std::vector<uint8_t>(b[0])};
       if (!ReadExactly(in, c.outputs.data(), c.outputs.size())) return fail(cut);
       results.calls.push_back(std::move(c));
     } else if (tag == kResultsEnd) {
       if (!ReadExactly(in, b, 7)) return fail("the results' end record is cut short");
       results.ended = true;
       results.status = static_cast<ReplayStatus>(b[0]);
-      results.callsDone = Get32(b + 1);
-      results.message.resize(Get16(b + 5));
+      results.callsDone = Load32(b + 1);
+      results.message.resize(Load16(b + 5));
       if (!ReadExactly(in, results.message.data(), results.message.size()))
         return fail("the results' end record is cut short");
     } else {
@@ -439,7 +428,7 @@ bool DescribeResults(std::istream& packStream, const ReplayResults& results, std
       const uint8_t* b = c.outputs.data() + at;
       at += out.bytes;
       const std::string key = " " + std::string(o < names.size() ? names[o] : "output");
-      auto word = [&](size_t k) { return k + 2 <= out.bytes ? Get16(b + k) : uint16_t{0}; };
+      auto word = [&](size_t k) { return k + 2 <= out.bytes ? Load16(b + k) : uint16_t{0}; };
       switch (out.kind) {
         case PackOutput::Segment: line += key + "=" + segment(word(0)); break;
         case PackOutput::Word: line += key + "=" + Hex(word(0)); break;

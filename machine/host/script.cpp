@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "driver/bytes.h"
 #include "host/arg_kinds.h"
 
 namespace vidi {
@@ -386,16 +387,7 @@ std::string Describe(const Token& token) {
 }
 
 // The argument specs of a call, all of them or those the script writes.
-struct Specs {
-  std::array<ArgSpec, kMaxArgs> items{};
-  size_t count = 0;
-  void push_back(const ArgSpec& spec) { items[count++] = spec; }
-  const ArgSpec* begin() const { return items.data(); }
-  const ArgSpec* end() const { return items.data() + count; }
-  bool empty() const { return count == 0; }
-  size_t size() const { return count; }
-  const ArgSpec& back() const { return items[count - 1]; }
-};
+using Specs = FixedVector<ArgSpec, kMaxArgs>;
 
 std::string ArgNames(const Specs& specs) {
   std::string names;
@@ -495,29 +487,6 @@ const ArgLists& kArgLists = AllArgs();
 
 const ArgList& ArgsOf(int index) { return kArgLists[static_cast<size_t>(index)]; }
 
-// The compact form of a call: the line (4 bytes), the call's index in
-// HostCalls() (1), the text's length (4) and the text, then per argument in
-// table order: a number as its word (2), data as its length (2) and its bytes,
-// an argument the script leaves out as nothing.
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void Store32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace
 
 NumberStatus ParseNumber(std::string_view text, uint16_t& word) {
@@ -546,6 +515,10 @@ NumberStatus ParseNumber(std::string_view text, uint16_t& word) {
   return NumberStatus::Ok;
 }
 
+// The compact form of a call: the line (4 bytes), the call's index in
+// HostCalls() (1), the text's length (4) and the text, then per argument in
+// table order: a number as its word (2), data as its length (2) and its bytes,
+// an argument the script leaves out as nothing.
 ScriptCall DecodeCall(const uint8_t* record) {
   ScriptCall call;
   DecodeCall(record, call);
@@ -553,21 +526,21 @@ ScriptCall DecodeCall(const uint8_t* record) {
 }
 
 void DecodeCall(const uint8_t* record, ScriptCall& call) {
-  call.line = static_cast<int>(Get32(record));
+  call.line = static_cast<int>(Load32(record));
   const uint8_t index = record[4];
-  const uint32_t textBytes = Get32(record + 5);
+  const uint32_t textBytes = Load32(record + 5);
   call.text = std::string_view(reinterpret_cast<const char*>(record + 9), textBytes);
   const uint8_t* p = record + 9 + textBytes;
   call.op = &HostCalls()[index];
   const ArgList& list = ArgsOf(index);
-  ScriptArg* const args = call.args.Resize(static_cast<size_t>(list.count));
+  ScriptArg* const args = call.args.ResizeForOverwrite(static_cast<size_t>(list.count));
   for (int i = 0; i < list.count; ++i) {
     const Arg kind = list.kinds[i];
     if (list.written[i] == Written::Number) {
-      args[i] = ScriptArg{kind, Get16(p), {}};
+      args[i] = ScriptArg{kind, Load16(p), {}};
       p += 2;
     } else if (list.written[i] != Written::Nothing) {
-      const uint16_t bytes = Get16(p);
+      const uint16_t bytes = Load16(p);
       args[i] = ScriptArg{kind, 0, std::span<const uint8_t>(p + 2, bytes)};
       p += 2 + bytes;
     } else {
@@ -699,8 +672,8 @@ class ScriptParser::Impl {
     p += digits;
     if (negative) value = -value;
     if (value < -32768 || value > 65535) return false;
-    *to++ = static_cast<uint8_t>(value);
-    *to++ = static_cast<uint8_t>(value >> 8);
+    Store16(to, static_cast<uint16_t>(value));
+    to += 2;
     return true;
   }
 
@@ -767,8 +740,8 @@ class ScriptParser::Impl {
         const HostArgKind& kind = HostKind(list.kinds[i]);
         if (kind.countByte && count > 255) return false;
         const size_t length = count + kind.countByte + kind.terminator;
-        *a++ = static_cast<uint8_t>(length);
-        *a++ = static_cast<uint8_t>(length >> 8);
+        Store16(a, static_cast<uint16_t>(length));
+        a += 2;
         if (kind.countByte) *a++ = static_cast<uint8_t>(count);
         a = std::copy(bytes, bytes + count, a);
         if (kind.terminator) *a++ = 0;
@@ -910,15 +883,15 @@ class ScriptParser::Impl {
       if (!outputs.empty() && given == all.size())
         message += "; leave out the output arguments (" + ArgNames(outputs) + ")";
       else if (given < written.size())
-        message += "; missing " + std::string(written.items[given].name) + ": " + written.items[given].meaning;
+        message += "; missing " + std::string(written[given].name) + ": " + written[given].meaning;
       size_t at = given > written.size() ? tokens_[items_[written.size()].first].column - 1 : nameStart;
       Error(at, std::move(message));
       return;
     }
 
-    Put32(record_, static_cast<uint32_t>(lineNumber_));
+    Append32(record_, static_cast<uint32_t>(lineNumber_));
     record_.push_back(static_cast<uint8_t>(index));
-    Put32(record_, static_cast<uint32_t>(text_.size()));
+    Append32(record_, static_cast<uint32_t>(text_.size()));
     record_.insert(record_.end(), text_.begin(), text_.end());
     size_t next = 0;
     size_t total = 0;
@@ -952,15 +925,15 @@ class ScriptParser::Impl {
       return std::string(name) + " argument " + spec.name + " must be " + kind.wanted + ", got " +
              Describe(tokens_[item.first]);
     if (item.kind == Tok::Number) {
-      Put16(record_, tokens_[item.first].x);
+      Append16(record_, tokens_[item.first].x);
       return std::nullopt;
     }
     const size_t lengthAt = record_.size();
-    Put16(record_, 0);
+    Append16(record_, 0);
     if (item.kind == Tok::Pair) {
       for (size_t i = item.first; i < item.end; ++i) {
-        Put16(record_, tokens_[i].x);
-        Put16(record_, tokens_[i].y);
+        Append16(record_, tokens_[i].x);
+        Append16(record_, tokens_[i].y);
       }
     } else {
       // A quoted string gets the count byte or terminator its kind needs; raw bytes are exact.
@@ -977,8 +950,7 @@ class ScriptParser::Impl {
     }
     // Data past the limit makes an error, so its length need not fit: keep the low bits.
     const size_t bytes = record_.size() - lengthAt - 2;
-    record_[lengthAt] = static_cast<uint8_t>(bytes);
-    record_[lengthAt + 1] = static_cast<uint8_t>(bytes >> 8);
+    Store16(record_.data() + lengthAt, static_cast<uint16_t>(bytes));
     return std::nullopt;
   }
 

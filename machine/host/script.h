@@ -9,7 +9,6 @@
 // so that a script of any length can be checked and run as it is read.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "driver/operation_table.h"
+#include "host/fixed_vector.h"
 
 namespace vidi {
 
@@ -34,25 +34,7 @@ struct ScriptArg {
 };                                // for output kinds: nothing (the tool provides the memory)
 
 // The arguments of one call, at most kMaxArgs.
-class ScriptArgs {
- public:
-  size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
-  const ScriptArg& operator[](size_t i) const { return items_[i]; }
-  const ScriptArg* begin() const { return items_.data(); }
-  const ScriptArg* end() const { return items_.data() + count_; }
-  void push_back(const ScriptArg& arg) { items_[count_++] = arg; }
-  void clear() { count_ = 0; }
-  // Makes the list n arguments long, to be written through the pointer given.
-  ScriptArg* Resize(size_t n) {
-    count_ = n;
-    return items_.data();
-  }
-
- private:
-  std::array<ScriptArg, kMaxArgs> items_{};
-  size_t count_ = 0;
-};
+using ScriptArgs = FixedVector<ScriptArg, kMaxArgs>;
 
 // One call; its text and data are views into the list or parser that holds it.
 struct ScriptCall {

@@ -1,6 +1,5 @@
 #include "host/session.h"
 
-#include <array>
 #include <bit>
 #include <optional>
 #include <span>
@@ -176,13 +175,14 @@ CallLayout LayOutCall(const ScriptArgs& args) {
   CallLayout l;
   uint16_t data = kHostDataOffset;
   uint16_t out = kHostOutputOffset;
+  uint16_t* const w = l.words.data();
   size_t words = 0;  // kept here, not in l, until the end
   const size_t count = args.size();
   for (size_t i = 0; i < count; ++i) {
     const ScriptArg& a = args[i];
     const HostArgKind& kind = HostKind(a.kind);
     if (kind.placed == Placed::Word) {  // the usual argument, first
-      l.words[words++] = a.word;
+      w[words++] = a.word;
       continue;
     }
     uint16_t at = 0;
@@ -191,7 +191,7 @@ CallLayout LayOutCall(const ScriptArgs& args) {
       case Placed::Word: continue;  // taken above
       case Placed::Data:
         at = data;
-        l.data[l.dataCount++] = {at, static_cast<uint8_t>(i)};
+        l.data.push_back({at, static_cast<uint8_t>(i)});
         data = static_cast<uint16_t>(data + ((a.data.size() + 1) & ~size_t{1}));
         break;
       case Placed::Output:
@@ -204,12 +204,12 @@ CallLayout LayOutCall(const ScriptArgs& args) {
         l.magic = a.word;
         break;
     }
-    if (kind.placed != Placed::Data) l.outputs[l.outputCount++] = {at, kind.bytes, a.kind, static_cast<uint8_t>(i)};
+    if (kind.placed != Placed::Data) l.outputs.push_back({at, kind.bytes, a.kind, static_cast<uint8_t>(i)});
     l.segmentWords = static_cast<uint16_t>(l.segmentWords | 1u << words);
-    l.words[words++] = 0;
-    l.words[words++] = at;
+    w[words++] = 0;
+    w[words++] = at;
   }
-  l.wordCount = words;
+  l.words.ResizeForOverwrite(words);
   return l;
 }
 
@@ -217,24 +217,21 @@ CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::strin
   HostMemory& m = machine_.memory();
   const uint16_t seg = machine_.hostSegment();
   const CallLayout l = LayOutCall(args);
-  for (size_t d = 0; d < l.dataCount; ++d) {
-    const FarPtr at{seg, l.data[d].offset};
-    const std::span<const uint8_t> bytes = args[l.data[d].arg].data;
+  for (const CallLayout::Data& data : l.data) {
+    const FarPtr at{seg, data.offset};
+    const std::span<const uint8_t> bytes = args[data.arg].data;
     for (size_t k = 0; k < bytes.size(); ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), bytes[k]);
   }
-  std::array<Shown, kMaxArgs> shown;
-  size_t shownCount = 0;
-  for (size_t o = 0; o < l.outputCount; ++o) {
-    const CallLayout::Output& out = l.outputs[o];
+  FixedVector<Shown, kMaxArgs> shown;
+  for (const CallLayout::Output& out : l.outputs) {
     const HostArgKind& kind = HostKind(out.kind);
     const FarPtr at{seg, out.offset};
     if (kind.placed == Placed::Output)
       for (int k = 0; k < out.bytes; ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), 0);
-    if (kind.show) shown[shownCount++] = {op.args[out.arg].name, &kind, at, false};
+    if (kind.show) shown.push_back({op.args[out.arg].name, &kind, at, false});
   }
   if (l.hostBlock) m.Write16(Advance(machine_.hostBlock(), kHostBlockMagic), l.magic);
-  std::array<uint16_t, 2 * kMaxArgs> words = l.words;
-  const size_t wordCount = l.wordCount;
+  FixedVector<uint16_t, 2 * kMaxArgs> words = l.words;
   for (unsigned bits = l.segmentWords; bits != 0; bits &= bits - 1) words[std::countr_zero(bits)] = seg;
 
   // The handshake is reached through image offset 0, every other call through its slot.
@@ -243,7 +240,7 @@ CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::strin
   // Only a result line needs to know what the call wrote.
   const bool transcript = transcript_ != Transcript::None;
   writes_.clear();
-  FarCallResult r = machine_.FarCall(target, std::span<const uint16_t>(words.data(), wordCount),
+  FarCallResult r = machine_.FarCall(target, std::span<const uint16_t>(words.data(), words.size()),
                                      transcript ? &writes_ : nullptr);
 
   std::string line;
@@ -254,13 +251,13 @@ CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::strin
       case Result::Byte: line = " result=" + std::to_string(r.regs.ax & 0xFF); break;
       case Result::Far: line = " result=" + FormatFar(FarPtr{r.regs.dx, r.regs.ax}); break;
     }
-    for (size_t i = 0; i < shownCount; ++i) {
-      shown[i].written = WasWritten(writes_, shown[i].at, shown[i].kind->bytes);
-      if (shown[i].written) line += shown[i].kind->show(m, shown[i].name, shown[i].at, writes_);
+    for (Shown& out : shown) {
+      out.written = WasWritten(writes_, out.at, out.kind->bytes);
+      if (out.written) line += out.kind->show(m, out.name, out.at, writes_);
     }
     if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) {
       line = "= " + std::string(op.name) + line;
-      if (names_) line += Meanings(op, r, std::span<const Shown>(shown.data(), shownCount), m);
+      if (names_) line += Meanings(op, r, shown, m);
     } else {
       line.clear();
     }

@@ -2,7 +2,6 @@
 // the controller commands it caused, the console output and what it returned.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "host/arg_kinds.h"
+#include "host/fixed_vector.h"
 #include "host/machine.h"
 #include "host/script.h"
 
@@ -43,13 +43,10 @@ struct CallLayout {
 
   // The argument words in the order they are pushed; the segment word of a
   // far pointer is 0 here and its bit is set in segmentWords.
-  std::array<uint16_t, 2 * kMaxArgs> words{};
-  size_t wordCount = 0;
+  FixedVector<uint16_t, 2 * kMaxArgs> words;
   uint16_t segmentWords = 0;
-  std::array<Data, kMaxArgs> data;  // strings, dot lists, bitmaps from kHostDataOffset on
-  size_t dataCount = 0;
-  std::array<Output, kMaxArgs> outputs;  // the output arguments and the HostBlock, in argument order
-  size_t outputCount = 0;
+  FixedVector<Data, kMaxArgs> data;  // strings, dot lists, bitmaps from kHostDataOffset on
+  FixedVector<Output, kMaxArgs> outputs;  // the output arguments and the HostBlock, in argument order
   bool hostBlock = false;  // the HostBlock at kHostBlockOffset gets `magic` before the call
   uint16_t magic = 0;
 };

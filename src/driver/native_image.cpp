@@ -1,5 +1,6 @@
 #include "driver/native_image.h"
 
+#include "driver/bytes.h"
 #include "driver/operation_table.h"
 
 namespace vidi {
@@ -14,18 +15,13 @@ static_assert(OperationEntryOffset(kSlotCount - 1) + 16 <= kCodeBytes);
 static_assert(kVersionTextOffset + kVersionText.size() + 1 <= kLabelBufferOffset);
 static_assert(kLabelBufferOffset + kLabelBufferBytes <= kDataBytes);
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
 void PutText(std::vector<uint8_t>& b, size_t at, std::string_view text) {
   for (char c : text) b[at++] = static_cast<uint8_t>(c);
 }
 
 void PutRetf(std::vector<uint8_t>& b, uint16_t at, uint16_t bytes) {
   b[at] = kRetfImm16;
-  Put16(b, at + 1, bytes);
+  Store16(b.data() + at + 1, bytes);
 }
 
 // RETF bytes: pop the return address, then the argument bytes.
@@ -51,17 +47,17 @@ DriverImage BuildDriverImage() {
   b.assign(kImageBytes, 0);
 
   b[kEntryJumpOffset] = kNearJump;
-  Put16(b, kEntryJumpOffset + 1, kDriverEntryOffset - (kEntryJumpOffset + 3));
+  Store16(b.data() + kEntryJumpOffset + 1, kDriverEntryOffset - (kEntryJumpOffset + 3));
 
-  Put16(b, kDescriptionPointerOffset, kDescriptionTextOffset);
-  Put16(b, kDescriptionPointerOffset + 2, kCodeParagraphs);  // data part, relative to the image
+  Store16(b.data() + kDescriptionPointerOffset, kDescriptionTextOffset);
+  Store16(b.data() + kDescriptionPointerOffset + 2, kCodeParagraphs);  // data part, relative to the image
   image.relocations.push_back(kDescriptionPointerOffset + 2);
 
   PutText(b, kSignOnBannerOffset, kSignOnBanner);
 
   PutRetf(b, kDriverEntryOffset, kDriverEntryBytes);
   for (const Operation& op : Operations()) {
-    Put16(b, kOperationTableOffset + 2 * op.slot, OperationEntryOffset(op.slot));
+    Store16(b.data() + kOperationTableOffset + 2 * op.slot, OperationEntryOffset(op.slot));
     PutRetf(b, OperationEntryOffset(op.slot), op.bytes);
   }
 

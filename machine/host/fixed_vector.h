@@ -1,0 +1,62 @@
+// A vector of at most N items held in place: what a call's arguments, its
+// layout and the like need, without an allocation. Items past size() are
+// left as they were, so that a T without initialisers costs nothing until
+// it is written; a copy copies only the items in use.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+
+namespace vidi {
+
+template <typename T, size_t N> class FixedVector {
+ public:
+  FixedVector() = default;
+  FixedVector(const FixedVector& other) { *this = other; }
+  FixedVector& operator=(const FixedVector& other) {
+    count_ = other.count_;
+    for (size_t i = 0; i < count_; ++i) items_[i] = other.items_[i];
+    return *this;
+  }
+
+  static constexpr size_t capacity() { return N; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+  T& operator[](size_t i) {
+    assert(i < count_);
+    return items_[i];
+  }
+  const T& operator[](size_t i) const {
+    assert(i < count_);
+    return items_[i];
+  }
+  T& back() { return (*this)[count_ - 1]; }
+  const T& back() const { return (*this)[count_ - 1]; }
+  T* data() { return items_.data(); }
+  const T* data() const { return items_.data(); }
+  T* begin() { return items_.data(); }
+  T* end() { return items_.data() + count_; }
+  const T* begin() const { return items_.data(); }
+  const T* end() const { return items_.data() + count_; }
+
+  void push_back(const T& item) {
+    assert(count_ < N);
+    items_[count_++] = item;
+  }
+  void clear() { count_ = 0; }
+  // Makes the vector n items long, to be written through the pointer given:
+  // items it gains are as they were.
+  T* ResizeForOverwrite(size_t n) {
+    assert(n <= N);
+    count_ = n;
+    return items_.data();
+  }
+
+ private:
+  std::array<T, N> items_;
+  size_t count_ = 0;
+};
+
+}  // namespace vidi
