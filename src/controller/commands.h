@@ -10,6 +10,9 @@
 
 namespace vidi {
 
+// Written to the control port: the controller's decoder back to idle.
+constexpr uint8_t kControlReset = 1;
+
 // Command words.
 constexpr uint16_t kCommandInit = 0;           // after a reset
 constexpr uint16_t kCommandPoint = 3;          // x, r

@@ -4,10 +4,6 @@
 
 namespace vidi {
 
-namespace {
-constexpr uint8_t kResetByte = 1;
-}  // namespace
-
 void SendWord(Driver& d, uint16_t w) { d.io.ports.SendWord(w); }
 
 // The wait is unbounded: the controller is the only one who can end it.
@@ -21,7 +17,7 @@ uint16_t ReceiveWord(Driver& d) {
 }
 
 void ResetSequence(Driver& d) {
-  d.io.ports.Out(kControlPort, kResetByte);
+  d.io.ports.Out(kControlPort, kControlReset);
   SendWord(d, kCommandInit);
 }
 

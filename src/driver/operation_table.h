@@ -123,5 +123,8 @@ const Operation* FindOperation(std::string_view name);
 EntryFn SlotCode(int slot);
 EntryFn DriverEntryCode();
 constexpr uint8_t kDriverEntryBytes = 4;  // the HostBlock's far pointer
+// DriverEntry has no slot (kNoSlot): its stub in the DOS image hands the
+// dispatcher this word in place of one.
+constexpr uint16_t kDriverEntryMark = 0xFFFF;
 
 }  // namespace vidi

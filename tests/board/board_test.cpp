@@ -462,13 +462,18 @@ TEST_F(BoardTest, CommandTableDeclaresEachCommandAsTheDecoderTakesIt) {
   EXPECT_EQ(known, static_cast<int>(std::size(cases))) << "a command the table holds is missing here";
 }
 
-// The driver keeps its own list of command words (controller/commands.h): the
-// board, an independent model of the device, knows every one of them.
+// The driver keeps its own list of command words and of the reset byte
+// (controller/commands.h): the board, an independent model of the device,
+// knows every one of them.
 TEST(BoardCommands, TheBoardKnowsEveryCommandTheDriverSends) {
   for (uint16_t word : {kCommandInit, kCommandPoint, kCommandLine, kCommandFilledRect, kCommandColour,
                         kCommandWriteMode, kCommandReadBlock, kCommandWriteBlock, kCommandSolidLines,
                         kCommandLinePattern})
     EXPECT_NE(Board::FindCommand(word), nullptr) << word;
+  Board board;
+  board.Out(kControlPort, kControlReset);
+  EXPECT_EQ(board.Counters().resets, 1u);
+  EXPECT_EQ(board.Counters().ignoredControlWrites, 0u);
 }
 
 // ---- observation -----------------------------------------------------------

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr unsigned kDriverEntryMark = 0xFFFF;  // the thunk's slot word for DriverEntry
-
 void Stub(std::ostream& out, const std::string& name, unsigned slot, unsigned bytes) {
   out << "op_" << name << ":\n"
       << "        push    word " << slot << "\n"
@@ -75,7 +73,7 @@ int main(int argc, char** argv) {
   for (const vidi::Operation& op : Operations())
     out << "        dw      op_" << op.name << "    ; " << int{op.slot} << "\n";
   out << "\n        section .stubs progbits alloc exec nowrite align=1\n";
-  Stub(out, "DriverEntry", kDriverEntryMark, vidi::kDriverEntryBytes);
+  Stub(out, "DriverEntry", vidi::kDriverEntryMark, vidi::kDriverEntryBytes);
   for (const vidi::Operation& op : Operations()) Stub(out, op.name, op.slot, op.bytes);
   out.close();
   if (!out) {

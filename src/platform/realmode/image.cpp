@@ -30,8 +30,6 @@ constinit HostMemory gMemory{};
 constinit DosServices gDos{};
 constinit PortIo gPorts{};
 
-constexpr uint32_t kDriverEntryMark = 0xFFFF;  // the stub's slot word for DriverEntry
-
 uint16_t Offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
