@@ -7,6 +7,11 @@ namespace vidi {
 
 namespace {
 
+// Remembered values that no wanted one equals: the write mode is 0, 2 or 3, and
+// the colour value is 0xFF only from loading until the first reset.
+constexpr uint16_t kModeForgotten = 0xFFFF;
+constexpr uint8_t kColourForgotten = 0xFF;
+
 void SendSigned(Driver& d, int16_t v) { SendWord(d, static_cast<uint16_t>(v)); }
 
 // A command with two corners: x1, r1, x2, r2.
@@ -31,6 +36,12 @@ void SyncAttributes(Driver& d) {
     SendWord(d, kCommandColour);
     SendSigned(d, static_cast<int8_t>(s.colourValue));  // 0xFF goes out as 0xFFFF
   }
+}
+
+void ForgetAttributesChangedByReset(Driver& d) {
+  DriverState& s = d.state;
+  if (s.lastSentMode != kResetWriteMode) s.lastSentMode = kModeForgotten;
+  if (s.lastSentColour != kResetColourValue) s.lastSentColour = kColourForgotten;
 }
 
 void EmitPoint(Driver& d, int16_t x, int16_t y) {

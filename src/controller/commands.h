@@ -30,6 +30,10 @@ constexpr uint16_t kWriteModeErase = 0;
 constexpr uint16_t kWriteModeNormal = 2;
 constexpr uint16_t kWriteModeXor = 3;
 
+// What the controller holds after its reset (byte 1, then command 0).
+constexpr uint16_t kResetWriteMode = kWriteModeErase;
+constexpr uint8_t kResetColourValue = 15;
+
 constexpr uint16_t kSolidLinePattern = 0xFFFF;
 constexpr std::array<uint16_t, 16> kLinePattern = {
     0xCCCC, 0xCCCC, 0x3333, 0x3333, 0xCCCC, 0xCCCC, 0x3333, 0x3333,
@@ -41,6 +45,11 @@ int16_t ControllerRow(int16_t y);
 // Sends write mode (14) and then colour value (12) where they differ from what
 // was last sent, and records them as sent.
 void SyncAttributes(Driver& d);
+
+// After the controller's reset: a mode or colour remembered as last sent that is
+// not the one the reset left is forgotten, so that the next attribute check sends
+// the wanted one, whatever it is. One the reset left as it was is kept.
+void ForgetAttributesChangedByReset(Driver& d);
 
 void EmitPoint(Driver& d, int16_t x, int16_t y);
 void EmitPointUnsynced(Driver& d, int16_t x, int16_t y);  // no attribute check

@@ -19,6 +19,7 @@ uint16_t ReceiveWord(Driver& d) {
 void ResetSequence(Driver& d) {
   d.io.ports.Out(kControlPort, kControlReset);
   SendWord(d, kCommandInit);
+  ForgetAttributesChangedByReset(d);
 }
 
 }  // namespace vidi

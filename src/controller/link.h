@@ -15,7 +15,8 @@ void SendWord(Driver& d, uint16_t w);
 // Waits until a word is waiting, then reads its low and its high byte.
 uint16_t ReceiveWord(Driver& d);
 
-// Resets the controller: the byte 1 to the control port, then command 0.
+// Resets the controller: the byte 1 to the control port, then command 0. The
+// attribute cache then forgets what the reset changed.
 void ResetSequence(Driver& d);
 
 }  // namespace vidi

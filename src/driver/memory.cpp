@@ -1,6 +1,7 @@
 #include "driver/memory.h"
 
 #include "controller/colour.h"
+#include "controller/commands.h"
 #include "controller/link.h"
 
 namespace vidi {
@@ -51,8 +52,8 @@ void FreeWorkBuffer(Driver& d) {
 
 void ResetController(Driver& d, FarPtr bufferSegment, FarPtr status) {
   ResetSequence(d);
-  d.state.writeMode = 0;
-  d.state.colourValue = 15;  // nothing sent: the attribute cache stays as it is
+  d.state.writeMode = kResetWriteMode;
+  d.state.colourValue = kResetColourValue;  // nothing sent
   ReserveWorkBuffer(d, bufferSegment, status);
 }
 

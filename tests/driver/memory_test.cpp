@@ -178,21 +178,35 @@ TEST(ReserveMemory, RefusedBufferDoesNotWriteTheSegmentWord) {
 namespace vidi {
 namespace {
 
+// The reset leaves the controller in mode 0 and colour value 15: the first
+// drawing after an opening sends whichever of the two it wants otherwise, and
+// nothing the controller already holds that the driver did not send before.
 TEST(OpenDisplay, FirstCommandAfterOpeningSendsModeAndColour) {
   struct Case {
     const char* setup;
+    const char* probe;
     std::vector<std::string> commands;
   };
+  const char* kFill = "FillBox 0 0 1 1\n";
+  const char* kErase = "EraseBox 0 0 1 1\n";
   const Case cases[] = {
-      {"SetClipWindow 0 0 1023 1023\n", {"12 65535", "7 0 1023 1 1022"}},  // before any opening
-      {"SetClipWindow 0 0 1023 1023\nOpenDisplay 1\n", {"14 2", "12 15", "7 0 1023 1 1022"}},
-      {"SetClipWindow 0 0 1023 1023\nOpenDisplay 1\nSetColour 3\nSetXorMode\n", {"14 3", "12 6", "7 0 1023 1 1022"}},
+      {"", kFill, {"12 65535", "7 0 1023 1 1022"}},  // before any opening
+      {"OpenDisplay 1\n", kFill, {"14 2", "12 15", "7 0 1023 1 1022"}},
+      {"OpenDisplay 1\nSetColour 3\nSetXorMode\n", kFill, {"14 3", "12 6", "7 0 1023 1 1022"}},
+      {"OpenDisplay 1\n", kErase, {"12 0", "7 0 1023 1 1022"}},
+      {"OpenDisplay 1\nSetColour 0\n", kFill, {"14 2", "12 0", "7 0 1023 1 1022"}},
+      // Reopened: what was sent before the close is no longer what the controller holds.
+      {"OpenDisplay 1\nSetColour 3\nFillBox 0 0 1 1\nCloseDisplay\nOpenDisplay 1\nSetColour 3\n", kFill,
+       {"14 2", "12 6", "7 0 1023 1 1022"}},
+      {"OpenDisplay 1\nEraseBox 0 0 1 1\nCloseDisplay\nOpenDisplay 1\n", kErase, {"12 0", "7 0 1023 1 1022"}},
+      {"OpenDisplay 1\nFillBox 0 0 1 1\nCloseDisplay\nOpenDisplay 1\n", kFill, {"14 2", "7 0 1023 1 1022"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
     test::Emulation emu;
-    emu.Run(c.setup);
-    EXPECT_EQ(emu.Commands("FillBox 0 0 1 1\n"), c.commands) << c.setup;
-    EXPECT_EQ(emu.Commands("FillBox 0 0 1 1\n"), std::vector<std::string>{"7 0 1023 1 1022"}) << c.setup;
+    emu.Run(std::string("SetClipWindow 0 0 1023 1023\n") + c.setup);
+    EXPECT_EQ(emu.Commands(c.probe), c.commands) << c.probe;
+    EXPECT_EQ(emu.Commands(c.probe), std::vector<std::string>{"7 0 1023 1 1022"}) << c.probe;
   }
 }
 

@@ -330,9 +330,9 @@ int main(void) {
   mouse_x = cx, mouse_y = dx;
   show_menu();
 
-  /* The driver takes the controller for black until it first sends a colour,
-     while the controller's reset leaves it white: a dot sends the grid's
-     colour, so that the erase that follows sends black. */
+  /* The original driver took the controller for black until it first sent a
+     colour, while the controller's reset leaves it white: a dot sends the
+     grid's colour, so that the erase that follows sends black with it too. */
   vidi_SetOrigin(0, 0);
   vidi_SetClipWindow(0, 0, SCREEN - 1, SCREEN - 1);
   vidi_SetColour(GRID_COLOUR);
