@@ -66,7 +66,7 @@ void FillArcBand(Driver& d, int16_t cx, int16_t cy, int16_t px, int16_t py, int1
   const Side side = SideOf(u, v);
   if (side == Side::None) return;
 
-  d.state.spanYMax = ComputeSpanYMax(d.state);
+  d.state.spanYMax = ComputeSpanYMax(d.state.clipWindow, d.state.origin.y);
   const uint16_t lu = Hypot(u.x, u.y);
   const uint16_t lv = Hypot(v.x, v.y);
   const Point16 pin = Corner(u, lu, r, side);

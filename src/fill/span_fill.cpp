@@ -47,11 +47,10 @@ void Record(Driver& d, int32_t x, int32_t y) { WidenSpan(d, static_cast<int16_t>
 
 }  // namespace
 
-int16_t ComputeSpanYMax(const DriverState& s) {
-  const ClipWindow& w = s.clipWindow;
-  int16_t t = Add16(Sub16(w.yMax, w.yMin), s.origin.y);
+int16_t ComputeSpanYMax(const ClipWindow& w, int16_t originY) {
+  int16_t t = Add16(Sub16(w.yMax, w.yMin), originY);
   if (t > static_cast<int16_t>(kScreenMaxY)) t = static_cast<int16_t>(kScreenMaxY);
-  return Add16(Sub16(t, s.origin.y), w.yMin);
+  return Add16(Sub16(t, originY), w.yMin);
 }
 
 // The row count is the true value of SpanYMax - yMin + 1. Without a WorkBuffer,
@@ -60,7 +59,7 @@ int16_t ComputeSpanYMax(const DriverState& s) {
 // beyond the ones kept, so nothing outside the block is ever written or drawn.
 void ResetSpanTable(Driver& d) {
   DriverState& s = d.state;
-  s.spanYMax = ComputeSpanYMax(s);
+  s.spanYMax = ComputeSpanYMax(s.clipWindow, s.origin.y);
   int32_t n = static_cast<int32_t>(s.spanYMax) - s.clipWindow.yMin + 1;
   if (s.workBuffer.segment == 0 || n < 1) n = 0;
   if (n > kMaxSpanRows) n = kMaxSpanRows;

@@ -13,8 +13,8 @@ constexpr int kSpanRowBytes = 4;
 constexpr int kMaxSpanRows = 8192;  // the WorkBuffer's 32768 bytes
 
 // The last logical row the table covers: the window's yMax, lowered so that no
-// row lies beyond screen row 1023 counting one row per pixel from Origin.y.
-int16_t ComputeSpanYMax(const DriverState& s);
+// row lies beyond screen row 1023 counting one row per pixel from originY.
+int16_t ComputeSpanYMax(const ClipWindow& w, int16_t originY);
 
 // Sets spanYMax from the window and origin, then marks every row empty.
 void ResetSpanTable(Driver& d);

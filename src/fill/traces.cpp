@@ -5,6 +5,7 @@
 #include "geometry/boxes.h"
 #include "geometry/circles.h"
 #include "geometry/lines.h"
+#include "geometry/view.h"
 
 namespace vidi {
 
@@ -49,15 +50,41 @@ Corners CornersOf(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t sx, in
                  Point16{Add16(x2, sx), Add16(y2, sy)}, Point16{Sub16(x2, sx), Sub16(y2, sy)}};
 }
 
+// The window and corners the reject test and the span fill work in. At zoom 1
+// they are the logical ones. At another zoom they are on the screen, relative to
+// the origin: each offset from the window's corner taken to the zoom as
+// MapToScreen takes a point in the window, and rounded down for a point before
+// the corner; so the band is filled in pixels, where its outline and round ends
+// are drawn.
+struct Frame {
+  ClipWindow window;
+  Corners corners;
+};
+
+int16_t ZoomedOffset(Driver& d, int16_t v, int16_t from) {
+  const int32_t offset = static_cast<int32_t>(v) - from;
+  if (offset >= 0) return ZoomLookup(d, static_cast<uint16_t>(offset));
+  const int32_t z = d.state.zoom;
+  return static_cast<int16_t>(-((z - 1 - offset) / z));
+}
+
+void TakeToTheZoom(Driver& d, Frame& f) {
+  const ClipWindow& w = d.state.clipWindow;
+  f.window = ClipWindow{0, 0, ZoomedOffset(d, w.xMax, w.xMin), ZoomedOffset(d, w.yMax, w.yMin)};
+  Corners& k = f.corners;
+  for (Point16* p : {&k.a, &k.b, &k.c, &k.dd}) *p = Point16{ZoomedOffset(d, p->x, w.xMin), ZoomedOffset(d, p->y, w.yMin)};
+}
+
 // Whether the band lies wholly beside the window or wholly outside the rows the
 // span table covers.
-bool Rejected(const DriverState& s, const Corners& k, int16_t spanYMax) {
+bool Rejected(const Frame& f, int16_t originY) {
+  const Corners& k = f.corners;
   const int16_t xLo = Min16(Min16(k.a.x, k.b.x), Min16(k.c.x, k.dd.x));
   const int16_t xHi = Max16(Max16(k.a.x, k.b.x), Max16(k.c.x, k.dd.x));
   const int16_t yLo = Min16(Min16(k.a.y, k.b.y), Min16(k.c.y, k.dd.y));
   const int16_t yHi = Max16(Max16(k.a.y, k.b.y), Max16(k.c.y, k.dd.y));
-  const ClipWindow& w = s.clipWindow;
-  return xLo > w.xMax || xHi < w.xMin || yLo > spanYMax || yHi < w.yMin;
+  const ClipWindow& w = f.window;
+  return xLo > w.xMax || xHi < w.xMin || yLo > ComputeSpanYMax(w, originY) || yHi < w.yMin;
 }
 
 // Parallel lines from both long sides inwards, one diagonal step a pass, then the
@@ -79,19 +106,24 @@ void FillDiagonal(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int
   Line(d, x1, y1, x2, y2);
 }
 
-void FillGeneral(Driver& d, const Corners& k) {
+// The span fill of the band in its frame, the clip window being the frame's for
+// as long as it runs (at zoom 1 the window itself).
+void FillGeneral(Driver& d, const Frame& f) {
+  const ClipWindow logical = d.state.clipWindow;
+  d.state.clipWindow = f.window;
+  const Corners& k = f.corners;
   ResetSpanTable(d);
   WalkEdgeStepped(d, k.a.x, k.a.y, k.c.x, k.c.y);
   WalkEdgeStepped(d, k.a.x, k.a.y, k.b.x, k.b.y);
   WalkEdgeStepped(d, k.b.x, k.b.y, k.dd.x, k.dd.y);
   WalkEdgeStepped(d, k.c.x, k.c.y, k.dd.x, k.dd.y);
   EmitSpansDirect(d);
+  d.state.clipWindow = logical;
 }
 
 enum class Case { Horizontal, Vertical, Diagonal, General };
 
 void Draw(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t width, uint8_t style) {
-  const int16_t spanYMax = ComputeSpanYMax(d.state);
   // A negative width is drawn as width 0: the arithmetic half width and the
   // unsigned products would otherwise disagree about its size.
   if (width < 0) width = 0;
@@ -123,7 +155,9 @@ void Draw(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t wid
     sy = SideComponent(Neg16(Sign(dx)), w, mx, l);
   }
   const Corners k = CornersOf(x1, y1, x2, y2, sx, sy);
-  if ((kind == Case::Diagonal || kind == Case::General) && Rejected(d.state, k, spanYMax)) return;
+  Frame frame{d.state.clipWindow, k};
+  if (d.state.zoom != 1) TakeToTheZoom(d, frame);
+  if ((kind == Case::Diagonal || kind == Case::General) && Rejected(frame, d.state.origin.y)) return;
 
   if (style == 0) {
     Line(d, k.a.x, k.a.y, k.b.x, k.b.y);
@@ -142,7 +176,7 @@ void Draw(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t wid
       FillDiagonal(d, x1, y1, x2, y2, sx, sy);
       break;
     case Case::General:
-      FillGeneral(d, k);
+      FillGeneral(d, frame);
       break;
   }
   const int16_t r = static_cast<int16_t>(w >> 1);

@@ -39,7 +39,7 @@ TEST(HostKit, AHostBuiltWithItCallsEveryKindOfArgumentAndLogsWhatItCalled) {
   // DriverSize by the formula over the image's parts; the work buffer's far
   // pointer is in the segment OpenDisplay wrote; the stack came back every time.
   EXPECT_EQ(Slurp(c / "KIT.TXT"),
-            "size=0892 status=00 colour=03 extent=03FF,03FF zoom=0002 work=the buffer's segment:0000 "
+            "size=08B8 status=00 colour=03 extent=03FF,03FF zoom=0002 work=the buffer's segment:0000 "
             "stack faults=0000\r\n");
   EXPECT_EQ(Slurp(c / "KIT.VID"),
             "# the calls of a host, logged by the VIDI host kit; vidi makes the handshake\n"

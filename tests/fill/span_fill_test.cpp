@@ -113,7 +113,7 @@ TEST_F(SpanFill, ResetSetsSpanYMaxAndRowCount) {
     SCOPED_TRACE(c.setup);
     Open(c.setup);
     d().state.spanYMax = 12345;  // the reset computes it itself
-    EXPECT_EQ(ComputeSpanYMax(d().state), c.spanYMax);
+    EXPECT_EQ(ComputeSpanYMax(d().state.clipWindow, d().state.origin.y), c.spanYMax);
     ResetSpanTable(d());
     EXPECT_EQ(d().state.spanYMax, c.spanYMax);
     EXPECT_EQ(d().state.spanRows, c.rows);

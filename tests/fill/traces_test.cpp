@@ -2,6 +2,9 @@
 // offsets and corners, outline and fill order, round ends, the reject test, the
 // length iteration, and the inputs beyond the 16-bit ranges. End to end through
 // the far-call path, comparing the controller commands.
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,14 +159,70 @@ TEST(Traces, GeneralTraceGoesThroughTheSpanFill) {
       {"filled: one span per row", "", "Trace 100 100 110 104 5 1\n", kGeneralSpans, {110, 104}},
       {"round ends after the spans", "", "Trace 100 100 110 104 5 2\n",
        Concat({kGeneralSpans, Disc2(110, 104), Disc2(100, 100)}), {110, 104}},
-      {"the spans ignore the zoom", "SetZoom 2\n", "Trace 100 100 110 104 5 1\n", kGeneralSpans,
-       {110, 104}},
+      // Corners A' (50, 49), B' (49, 51), C' (55, 51), D' (54, 53): the spans of the
+      // band between them, on the screen.
+      {"at zoom 2 the band is filled at the zoom", "SetZoom 2\n", "Trace 100 100 110 104 5 1\n",
+       SpanRows({{49, 50, 51}, {50, 50, 53}, {51, 49, 55}, {52, 51, 55}, {53, 53, 54}}), {110, 104}},
       {"relative", "MoveTo 100 100\n", "TraceRel 10 4 5 1\n", kGeneralSpans, {110, 104}},
       {"width 0 is the stepped centre line", "", "Trace 100 100 110 104 0 1\n",
        SpanRows({{100, 100, 101}, {101, 102, 103}, {102, 104, 106}, {103, 107, 108},
                  {104, 109, 110}}),
        {110, 104}},
   });
+}
+
+// Per screen row, the leftmost and rightmost pixel of value `v`; rows without one are absent.
+std::map<int, std::pair<int, int>> RowExtents(const Board& board, uint8_t v) {
+  std::map<int, std::pair<int, int>> rows;
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      if (board.ScreenPixel(x, y) != v) continue;
+      auto [it, fresh] = rows.try_emplace(y, x, x);
+      it->second.second = x;
+    }
+  return rows;
+}
+
+TEST(Traces, AtEveryZoomTheBandFillsItsOutline) {
+  struct Case {
+    const char* name;
+    std::string view;
+    std::string trace;  // x1 y1 x2 y2 width
+  };
+  const Case cases[] = {
+      {"zoom 1", "", "100 100 300 150 21"},
+      {"zoom 2, shallow, origin right", "SetOrigin 512 0\nSetZoom 2\n", "100 100 300 150 21"},
+      {"zoom 2, steep, falling to the left", "SetZoom 2\n", "700 100 560 700 31"},
+      // At one row a pixel the table would end at row 1023: the rows count at the zoom.
+      {"zoom 2, below the rows of one pixel each", "SetClipWindow 0 0 2047 2047\nSetZoom 2\n",
+       "300 1500 700 1900 25"},
+      {"zoom 3, window off the corner", "SetClipWindow 30 60 2000 2000\nSetOrigin 20 10\nSetZoom 3\n",
+       "900 1500 1700 1200 45"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The band and its outline, each drawn alone on a machine of its own.
+    auto drawn = [&](const char* style) {
+      auto e = std::make_unique<test::Emulation>();
+      e->Run(std::string(test::kOpenFullScreen) + "SetColour 15\n" + c.view + "Trace " + c.trace + " " +
+             style + "\n");
+      return RowExtents(e->machine().board(), 15);
+    };
+    const auto band = drawn("1");
+    const auto outline = drawn("0");
+    ASSERT_GT(band.size(), 10u);
+    EXPECT_EQ(band.begin()->first, outline.begin()->first) << "top row";
+    EXPECT_EQ(band.rbegin()->first, outline.rbegin()->first) << "bottom row";
+    // Where a side passes exactly half way between two pixels, the board's line
+    // and the fill's stepped edge may round apart: one pixel either way.
+    for (const auto& [y, span] : band) {
+      SCOPED_TRACE(y);
+      ASSERT_TRUE(outline.count(y));
+      const auto [left, right] = outline.at(y);
+      EXPECT_LE(std::abs(span.first - left), 1) << "the band's left end on its left side";
+      EXPECT_LE(std::abs(span.second - right), 1) << "its right end on its right side";
+    }
+  }
 }
 
 TEST(Traces, LengthIteration) {

@@ -184,7 +184,7 @@ TEST(Pack, DescribedResultsShowSegmentsRelativeToWhereDosPutThings) {
   std::string why;
   ASSERT_TRUE(DescribeResults(again, r, lines, &why)) << why;
   char size[8];
-  std::snprintf(size, sizeof size, "%04X", machine->RunsImage() ? 2194 : 1348);
+  std::snprintf(size, sizeof size, "%04X", machine->RunsImage() ? 2232 : 1348);
   EXPECT_THAT(lines,
               ElementsAre("#1 line 0 DriverEntry ax=" + std::string(size) +
                               " dx=0000 driverCode=000D operations=driver+0000:0080 magic=A55A colourCount=0010",

@@ -124,7 +124,7 @@ TEST(SessionNames, NameEveryCommandAndCutAtTheHashGiveThePlainTranscript) {
   EXPECT_THAT(named, ::testing::Contains("4 10 1013 200 873 # line"));
   EXPECT_THAT(named, ::testing::Contains("12 1 # colour"));
   EXPECT_THAT(named, ::testing::Contains("= GetColour result=4 # result 4: red"));
-  const std::string size = std::to_string(test::OnX86() ? 2194 : 1348);
+  const std::string size = std::to_string(test::OnX86() ? 2232 : 1348);
   EXPECT_THAT(named[1], ::testing::StartsWith("= DriverEntry result=" + size + " driverCode=13 operations="));
   EXPECT_THAT(named[1], ::testing::EndsWith(" colourCount=16 # result " + size +
                                             ": DriverSize, the paragraphs the driver keeps"));
