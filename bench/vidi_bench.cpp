@@ -93,11 +93,18 @@ Workload Boxes(int n) {
   return w;
 }
 
-Workload Fills(int n) {
-  Workload w{"fills", kPrologue, n, {}, 0, {}};
+// n fills of width x height pixels, in the replacing mode or in exclusive-or,
+// at places from a fixed seed (the full-screen ones at 0, 0). Only a fill that
+// spans the whole width in the replacing mode leaves its rows as marks of its
+// colour; every other one stores its bytes.
+Workload Fills(const std::string& name, int n, int width, int height, bool exclusiveOr) {
+  Workload w{name, std::string(kPrologue) + (exclusiveOr ? "SetXorMode\n" : ""), n, {}, 0, {}};
+  Random r(17);
   for (int i = 0; i < n; ++i) {
-    w.shapes.push_back({Shape::Box, 0, 0, kSize - 1, kSize - 1});
-    w.script += "FillBox 0 0 1023 1023\n";
+    const int x = r.Below(kSize - width + 1), y = r.Below(kSize - height + 1);
+    w.shapes.push_back({Shape::Box, x, y, x + width - 1, y + height - 1});
+    w.script += "FillBox " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + width - 1) + " " +
+                std::to_string(y + height - 1) + "\n";
   }
   return w;
 }
@@ -353,6 +360,27 @@ void BM_Memset(benchmark::State& state, const Workload* w) {
   state.SetItemsProcessed(state.iterations() * w->items);
 }
 
+// The plain exclusive-or loop, a byte at a time as written, which the
+// compiler's -O3 vectorises (its bounds are local, so that the stores cannot
+// alias them).
+void XorBox(uint8_t* p, int x1, int y1, int x2, int y2, uint8_t c) {
+  for (int y = y1; y <= y2; ++y) {
+    uint8_t* row = p + y * kSize;
+    for (int x = x1; x <= x2; ++x) row[x] ^= c;
+  }
+}
+
+void BM_XorLoop(benchmark::State& state, const Workload* w) {
+  Canvas canvas;
+  uint8_t* p = canvas.Pixels();
+  for (auto _ : state) {
+    for (const Shape& s : w->shapes) XorBox(p, s.x1, s.y1, s.x2, s.y2, 15);
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * w->items);
+}
+
 void BM_PixmanFill(benchmark::State& state, const Workload* w) {
   Canvas canvas;
   auto* bits = reinterpret_cast<uint32_t*>(canvas.Pixels());
@@ -514,7 +542,12 @@ int main(int argc, char** argv) {
   std::vector<Workload> workloads;
   workloads.push_back(Lines(100'000));
   workloads.push_back(Boxes(100'000));
-  workloads.push_back(Fills(1'000));
+  workloads.push_back(Fills("fills", 1'000, kSize, kSize, false));
+  workloads.push_back(Fills("fill1023", 1'000, kSize - 1, kSize, false));
+  workloads.push_back(Fills("fill512", 4'000, 512, 512, false));
+  workloads.push_back(Fills("fill64", 100'000, 64, 64, false));
+  workloads.push_back(Fills("xorfill", 1'000, kSize, kSize, true));
+  workloads.push_back(Fills("xorboxes", 100'000, 32, 32, true));
   workloads.push_back(Circles(10'000));
   workloads.push_back(Labels(10'000));
   workloads.push_back(Demo());
@@ -534,8 +567,12 @@ int main(int argc, char** argv) {
       peers = {add("cairo_a1", BM_Cairo), add("bresenham", BM_Bresenham)};
     } else if (w.name == "boxes") {
       peers = {add("pixman_fill", BM_PixmanFill), add("cairo_a1", BM_Cairo)};
-    } else if (w.name == "fills") {
+    } else if (w.name.rfind("fill", 0) == 0) {
       peers = {add("memset", BM_Memset), add("pixman_fill", BM_PixmanFill)};
+    } else if (w.name == "xorfill") {
+      peers = {add("xor_loop", BM_XorLoop), add("memset", BM_Memset)};
+    } else if (w.name == "xorboxes") {
+      peers = {add("xor_loop", BM_XorLoop), add("pixman_fill", BM_PixmanFill)};
     } else if (w.name == "circles") {
       peers = {add("cairo_a1", BM_Cairo), add("replay", BM_Replay)};
     } else {

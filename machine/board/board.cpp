@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -15,55 +16,108 @@ bool Inside(int32_t x, int32_t row) {
   return x >= 0 && x < kBoardSize && row >= 0 && row < kBoardSize;
 }
 
-// `rows` rows of n bytes of `value` from p, kRowStride bytes apart: sixteen at
-// a time, the last sixteen of a row overlapping the ones before when n is not a
-// multiple of sixteen (eight and eight below sixteen bytes; two sixteens,
-// without a loop, up to 32). Rows are short, and the string instruction GCC
-// puts in place of such a loop, or of a memset of a length it knows to be
-// small, costs more than the stores themselves: GCC is told to leave the loops
-// as they are. Few and wide stores matter: each row of a rectangle is a cache
-// line of its own, and the fewer stores wait for their lines, the more rows
-// are under way at once.
+// Pixels are stored in chunks of 1, 2, 4, 8 or 16 bytes: a segment of a row,
+// n bytes, takes the widest chunk that it holds, one after another from its
+// left end, the last one ending at its right end and overlapping the one
+// before when n is not a multiple of the chunk. For exclusive-or the last two
+// chunks are both read before either is written, so that the bytes of the
+// overlap change once. The chunk is chosen once a rectangle, and once a run of
+// a line's pixels, so that no segment has a loop of bytes.
+using Chunk16 = uint8_t __attribute__((vector_size(16)));
+
+template <typename Chunk> Chunk Load(const uint8_t* p) {
+  Chunk c;
+  std::memcpy(&c, p, sizeof c);
+  return c;
+}
+
+template <typename Chunk> void Put(uint8_t* p, Chunk c) { std::memcpy(p, &c, sizeof c); }
+
+// The chunk whose every byte is `value`.
+template <typename Chunk> Chunk Spread(uint8_t value) {
+  uint8_t bytes[sizeof(Chunk)];
+  std::memset(bytes, value, sizeof bytes);
+  return Load<Chunk>(bytes);
+}
+
+// Calls f.operator()<Chunk>() with the widest chunk that n >= 1 bytes hold.
+template <typename F> void WithChunkFor(size_t n, F&& f) {
+  if (n >= 16) {
+    f.template operator()<Chunk16>();
+  } else if (n >= 8) {
+    f.template operator()<uint64_t>();
+  } else if (n >= 4) {
+    f.template operator()<uint32_t>();
+  } else if (n >= 2) {
+    f.template operator()<uint16_t>();
+  } else {
+    f.template operator()<uint8_t>();
+  }
+}
+
+// n >= sizeof(Chunk) bytes from p set to the chunk v's byte, or exclusive-ored
+// with it.
+template <typename Chunk, bool kXor> void PutSegment(uint8_t* p, size_t n, Chunk v) {
+  constexpr size_t kSize = sizeof(Chunk);
+  const auto put = [v](uint8_t* at) { Put(at, kXor ? Chunk(Load<Chunk>(at) ^ v) : v); };
+  uint8_t* const last = p + n - kSize;
+  uint8_t* q = p;
+  for (; q + 2 * kSize < last; q += 2 * kSize) {  // two a turn: the loop costs as much as a chunk
+    put(q);
+    put(q + kSize);
+  }
+  if (q + kSize < last) {
+    put(q);
+    q += kSize;
+  }
+  const Chunk before = kXor ? Load<Chunk>(q) : v, lastBefore = kXor ? Load<Chunk>(last) : v;
+  Put(q, kXor ? Chunk(before ^ v) : v);
+  Put(last, kXor ? Chunk(lastBefore ^ v) : v);
+}
+
+// One segment of n >= 1 bytes, as a run of a line's pixels is stored.
+template <bool kXor> void StoreSegment(uint8_t* p, size_t n, uint8_t value) {
+  WithChunkFor(n, [&]<typename Chunk>() { PutSegment<Chunk, kXor>(p, n, Spread<Chunk>(value)); });
+}
+
+// Rows set by the library's memset, whose stores are the widest the processor
+// has. GCC, knowing that a row is at most 1024 bytes, would put a string
+// instruction in place of the call, which is slower here: it is kept from
+// looking into the caller.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((noipa))
+#endif
+void SetRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
+  for (uint8_t* const end = p + rows * Board::kRowStride; p != end; p += Board::kRowStride) std::memset(p, value, n);
+}
+
+// `rows` rows of n bytes from p, kRowStride bytes apart, set to `value` or
+// exclusive-ored with it. Rows up to kMemsetRow bytes are stored here: each is
+// a cache line or two of its own and a few stores, which cost less than a call
+// (GCC is told not to put one, or a string instruction, in place of the
+// loops).
+constexpr size_t kMemsetRow = 128;
+
+template <bool kXor>
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
 void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
-  constexpr size_t kRowStride = Board::kRowStride;
-  uint8_t* const end = p + rows * kRowStride;
-  if (n < 8) {
-    for (; p != end; p += kRowStride)
-      for (size_t i = 0; i < n; ++i) p[i] = value;
+  if (!kXor && n > kMemsetRow) {
+    SetRows(p, rows, n, value);
     return;
   }
-  const uint64_t eight = 0x0101010101010101u * value;
-  if (n < 16) {
-    for (; p != end; p += kRowStride) {
-      std::memcpy(p, &eight, 8);
-      std::memcpy(p + n - 8, &eight, 8);
-    }
-    return;
-  }
-  const uint64_t sixteen[2] = {eight, eight};
-  if (n <= 32) {
-    const auto row = [&](uint8_t* q) {
-      std::memcpy(q, sixteen, 16);
-      std::memcpy(q + n - 16, sixteen, 16);
-    };
-    if (rows % 2 != 0) {
-      row(p);
-      p += kRowStride;
-    }
-    for (; p != end; p += 2 * kRowStride) {  // two rows a turn: the loop costs as much as a row's stores
-      row(p);
-      row(p + kRowStride);
-    }
-    return;
-  }
-  for (; p != end; p += kRowStride) {
-    for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(p + i, sixteen, 16);
-    std::memcpy(p + n - 16, sixteen, 16);
-  }
+  uint8_t* const end = p + rows * Board::kRowStride;
+  WithChunkFor(n, [&]<typename Chunk>() {
+    const Chunk v = Spread<Chunk>(value);
+    for (uint8_t* q = p; q != end; q += Board::kRowStride) PutSegment<Chunk, kXor>(q, n, v);
+  });
 }
+
+// A flat line whose rows hold runs of at least this many of its pixels, on
+// average, is drawn a run at a time; a steeper one a pixel at a time, which
+// costs less than a store of a few bytes whose width is chosen each time.
+constexpr int32_t kRunsFrom = 4;
 
 // Floor of a / b for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -157,7 +211,7 @@ void Board::ResetRegisters() {
 // ---- marked rows -------------------------------------------------------------
 
 void Board::StoreRow(int32_t row) const {
-  std::memset(&pixels_[static_cast<size_t>(row) * kRowStride], rowMark_[row], kBoardSize);
+  SetRows(&pixels_[static_cast<size_t>(row) * kRowStride], 1, kBoardSize, rowMark_[row]);
   rowMark_[row] = kStored;
   --markedRows_;
 }
@@ -257,6 +311,12 @@ void Board::DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
 
   // Both ends on the screen: so is every pixel between them.
   if (solid && Inside(x1, r1) && Inside(x2, r2)) {
+    if (xMajor && length >= kRunsFrom * std::abs(dMinor)) {
+      XorMode() ? DrawFlatLineRuns<true>(x1, r1, majorStep, length, dMinor)
+                : DrawFlatLineRuns<false>(x1, r1, majorStep, length, dMinor);
+      counters_.pixelsWritten += static_cast<uint64_t>(length) + 1;
+      return;
+    }
     const int32_t majorStride = majorStep * (xMajor ? 1 : kRowStride);
     if (xMajor) {
       XorMode() ? DrawSolidLineOnScreen<true, true>(x1, r1, majorStride, length, dMinor)
@@ -345,6 +405,45 @@ void Board::DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, i
   }
 }
 
+// The solid flat line from (x1, r1), every pixel on the screen, drawn a run
+// of pixels at a time, the pixels it has in one row, each run stored as one
+// segment. With d = |dr| > 0 the run of the j-th row on (j >= 1) starts at the
+// step k whose offset floor((2 dr k + L) / 2L) first reaches j for a rising
+// row, ceil(L (2j - 1) / 2d), or first falls to -j for a falling one,
+// floor(L (2j - 1) / 2d) + 1: both floor(N / 2d) for N = L (2j - 1) + 2d, less
+// one for a rising row. N grows by 2L a row, so the start steps on by L / d
+// and its remainder without a division.
+template <bool kXor>
+void Board::DrawFlatLineRuns(int32_t x1, int32_t r1, int32_t xStep, int32_t length, int32_t dr) {
+  const int32_t d = std::abs(dr);
+  const ptrdiff_t rowStep = dr < 0 ? -static_cast<ptrdiff_t>(kRowStride) : static_cast<ptrdiff_t>(kRowStride);
+  const uint8_t colour = colour_;
+  uint8_t* row = pixels_.data() + static_cast<size_t>(r1) * kRowStride;
+  const auto run = [&](int32_t from, int32_t to) {  // steps from .. to - 1, on `row`
+    const int32_t x = xStep > 0 ? x1 + from : x1 - (to - 1);
+    StoreSegment<kXor>(row + x, static_cast<size_t>(to - from), colour);
+  };
+  int32_t from = 0;
+  if (d > 0) {
+    const int32_t twoD = 2 * d;
+    const int32_t first = length + twoD - (dr > 0 ? 1 : 0);
+    int32_t next = first / twoD, rest = first % twoD;
+    const int32_t whole = length / d, part = 2 * (length % d);
+    for (int32_t j = 0; j < d; ++j) {
+      run(from, next);
+      from = next;
+      next += whole;
+      rest += part;
+      if (rest >= twoD) {
+        rest -= twoD;
+        ++next;
+      }
+      row += rowStep;
+    }
+  }
+  run(from, length + 1);
+}
+
 void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
   if (referenceDrawing_) {
     FillRectangleReference(x1, r1, x2, r2);
@@ -365,14 +464,7 @@ void Board::FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2) {
     return;
   }
   StoreRows(rLo, rHi);
-  if (XorMode()) {
-    for (size_t row = 0; row < rows; ++row) {
-      uint8_t* p = first + row * kRowStride;
-      for (size_t x = 0; x < width; ++x) p[x] ^= colour;
-    }
-  } else {
-    FillRows(first, rows, width, colour);
-  }
+  XorMode() ? FillRows<true>(first, rows, width, colour) : FillRows<false>(first, rows, width, colour);
   counters_.pixelsWritten += static_cast<uint64_t>(width) * rows;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -217,6 +218,8 @@ class Board final : public PortIo {
   void DrawLine(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   template <bool kXor, bool kXMajor>
   void DrawSolidLineOnScreen(int32_t x1, int32_t r1, int32_t majorStride, int32_t length, int32_t dMinor);
+  template <bool kXor>
+  void DrawFlatLineRuns(int32_t x1, int32_t r1, int32_t xStep, int32_t length, int32_t dr);
   void FillRectangle(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void DrawLineReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
   void FillRectangleReference(int32_t x1, int32_t r1, int32_t x2, int32_t r2);
@@ -232,7 +235,20 @@ class Board final : public PortIo {
   // made drawing one take nearly twice as long. Picture() gives the rows back
   // to back, in picture_.
   static constexpr uint8_t kStored = 0xFF;
-  mutable std::vector<uint8_t> pixels_;
+  // Memory on cache-line boundaries, so that every row starts a cache line
+  // (kRowStride is a multiple of 64) and a row of n bytes takes as few lines
+  // as n bytes can.
+  template <typename T> struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+    CacheLineAllocator() = default;
+    template <typename U> CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kAlignment); }
+    bool operator==(const CacheLineAllocator&) const { return true; }
+  };
+  static_assert(kRowStride % 64 == 0);
+  mutable std::vector<uint8_t, CacheLineAllocator<uint8_t>> pixels_;
   mutable std::vector<uint8_t> picture_;
   const size_t rowStride_ = kRowStride;  // see DrawSolidLineOnScreen
   mutable std::array<uint8_t, kBoardSize> rowMark_;

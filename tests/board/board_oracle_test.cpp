@@ -4,6 +4,8 @@
 // pixel counts must agree. The stream mixes every write mode, colours, solid
 // and random line patterns, and coordinates on the screen, around each of its
 // edges and across the whole 16-bit range, so every clipping case is drawn.
+// Flat lines long enough to be drawn a row's run at a time, and rectangles of
+// every width, narrow to wider than the screen, are drawn often.
 // Rectangles of whole rows, which the fast board keeps as marks of their
 // colour, are drawn often, and small blocks are written over them and read
 // back from both boards, which must deliver the same words.
@@ -94,7 +96,8 @@ std::vector<int> Command(Random& r) {
     for (int i = 0; i < count; ++i) block.push_back(r.Below(4) == 0 ? r.Word() : r.Below(16));
     return block;
   }
-  if (kind < 70) return {kBoardLine, x1, r1, x2, r2};
+  if (kind < 66) return {kBoardLine, x1, r1, x2, r2};
+  if (kind < 70) return {kBoardLine, x1, r1, x1 + r.Between(-1100, 1100), r1 + r.Between(-40, 40)};  // flat, long runs
   if (kind < 72) return {kBoardLine, x1, r1, x1, r1};  // a single point
   if (kind < 75) return {kBoardLine, x1, r1, x2, r1};  // axis-parallel
   if (kind < 78) return {kBoardLine, x1, r1, x1, r2};
@@ -110,6 +113,7 @@ std::vector<int> Command(Random& r) {
     const int xa = edge(), ra = edge();
     return {kBoardRectangle, xa, ra, edge(), r.Below(8) == 0 ? edge() : ra + r.Between(-70, 70)};
   }
+  if (r.Below(10) == 0) return {kBoardRectangle, x1, r1, x1 + r.Between(-1100, 1100), r1 + r.Between(-6, 6)};  // wide
   if (r.Below(200) == 0) return {kBoardRectangle, x1, r1, x2, r2};
   return {kBoardRectangle, x1, r1, x1 + r.Between(-70, 70), r1 + r.Between(-70, 70)};
 }
