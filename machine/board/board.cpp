@@ -55,6 +55,13 @@ template <typename F> void WithChunkFor(size_t n, F&& f) {
   }
 }
 
+// The chunks at p and at q (p <= q <= p + sizeof(Chunk)), which may overlap.
+template <typename Chunk, bool kXor> void PutTwo(uint8_t* p, uint8_t* q, Chunk v) {
+  const Chunk atP = kXor ? Load<Chunk>(p) : v, atQ = kXor ? Load<Chunk>(q) : v;
+  Put(p, kXor ? Chunk(atP ^ v) : v);
+  Put(q, kXor ? Chunk(atQ ^ v) : v);
+}
+
 // n >= sizeof(Chunk) bytes from p set to the chunk v's byte, or exclusive-ored
 // with it.
 template <typename Chunk, bool kXor> void PutSegment(uint8_t* p, size_t n, Chunk v) {
@@ -70,9 +77,7 @@ template <typename Chunk, bool kXor> void PutSegment(uint8_t* p, size_t n, Chunk
     put(q);
     q += kSize;
   }
-  const Chunk before = kXor ? Load<Chunk>(q) : v, lastBefore = kXor ? Load<Chunk>(last) : v;
-  Put(q, kXor ? Chunk(before ^ v) : v);
-  Put(last, kXor ? Chunk(lastBefore ^ v) : v);
+  PutTwo<Chunk, kXor>(q, last, v);
 }
 
 // One segment of n >= 1 bytes, as a run of a line's pixels is stored.
@@ -110,7 +115,13 @@ void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
   uint8_t* const end = p + rows * Board::kRowStride;
   WithChunkFor(n, [&]<typename Chunk>() {
     const Chunk v = Spread<Chunk>(value);
-    for (uint8_t* q = p; q != end; q += Board::kRowStride) PutSegment<Chunk, kXor>(q, n, v);
+    if (n > 2 * sizeof(Chunk)) {
+      for (uint8_t* q = p; q != end; q += Board::kRowStride) PutSegment<Chunk, kXor>(q, n, v);
+      return;
+    }
+    // Rows of one or two chunks, as most of a small rectangle's are.
+    const size_t last = n - sizeof(Chunk);
+    for (uint8_t* q = p; q != end; q += Board::kRowStride) PutTwo<Chunk, kXor>(q, q + last, v);
   });
 }
 
