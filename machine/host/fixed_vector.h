@@ -1,22 +1,28 @@
 // A vector of at most N items held in place: what a call's arguments, its
 // layout and the like need, without an allocation. Items past size() are
 // left as they were, so that a T without initialisers costs nothing until
-// it is written; a copy copies only the items in use.
+// it is written. A copy copies the whole store as bytes, in a few moves the
+// compiler sees the size of (items never written included, which bytes may
+// be; a loop over the items in use would be a call of memmove).
 #pragma once
 
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace vidi {
 
 template <typename T, size_t N> class FixedVector {
+  static_assert(std::is_trivially_copyable_v<T>, "items are copied as bytes");
+
  public:
   FixedVector() = default;
   FixedVector(const FixedVector& other) { *this = other; }
   FixedVector& operator=(const FixedVector& other) {
+    std::memcpy(static_cast<void*>(items_.data()), other.items_.data(), sizeof items_);
     count_ = other.count_;
-    for (size_t i = 0; i < count_; ++i) items_[i] = other.items_[i];
     return *this;
   }
 
