@@ -1,0 +1,69 @@
+// A script's lines: from text in memory (ForEachLine), or read from a file or
+// a pipe in large blocks (LineReader), a line given without its '\n'.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vidi {
+
+constexpr size_t kMaxLineBytes = 4 * 1024 * 1024;  // one line of a script, its end of line not counted
+
+// Calls `line` with each line of `source`, without its '\n'; stops early when
+// it returns false.
+template <typename F>
+void ForEachLine(std::string_view source, F&& line) {
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    if (!line(source.substr(start, end - start))) return;
+    start = end + 1;
+  }
+}
+
+// Reads a script's lines from a file or a pipe in large blocks, holding one
+// block and at most one line in memory however long the script is.
+//
+// A file read twice is told to be the same both times by its content: the
+// first reading keeps a checksum of each block it reads (KeepSums), the
+// second compares each block with it as it reads it (CompareSums) and ends
+// the input at the first block that differs, before any line of it is given
+// out, or at a block more or fewer than the first reading had (Changed()).
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* file) : file_(file), buffer_(kBlockBytes) {}
+
+  void KeepSums(std::vector<uint64_t>* sums) { kept_ = sums; }
+  void CompareSums(const std::vector<uint64_t>* sums) { expected_ = sums; }
+
+  // The next line, without its '\n', valid until the next call; or, for a line
+  // longer than kMaxLineBytes, nothing but its length in `tooLong` (its bytes
+  // are read and dropped). False at the end of the input, when reading fails
+  // or when the input is not what it was at the first reading.
+  bool Next(std::string_view* line, size_t* tooLong);
+  bool Failed() const { return failed_; }
+  bool Changed() const { return changed_; }
+
+  static constexpr size_t kBlockBytes = 1 << 20;
+
+ private:
+  bool Fill();
+  void Check(size_t bytes);
+
+  std::FILE* file_;
+  std::vector<char> buffer_;
+  size_t begin_ = 0, end_ = 0;  // unread bytes of the buffer
+  std::string long_;            // a line that runs past the end of the buffer
+  bool eof_ = false;
+  bool failed_ = false;
+  std::vector<uint64_t>* kept_ = nullptr;
+  const std::vector<uint64_t>* expected_ = nullptr;
+  size_t blocks_ = 0;  // read so far
+  bool changed_ = false;
+};
+
+}  // namespace vidi
