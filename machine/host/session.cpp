@@ -22,25 +22,6 @@ struct Shown {
   bool written;
 };
 
-// A command's transcript line: its words; with `brief`, a command of more than
-// kBriefOperands operand words as its command word and fixed operands and a
-// count of the rest; with `names`, the command's name after " # ".
-constexpr size_t kBriefOperands = 64;
-
-std::string CommandLine(const std::vector<uint16_t>& words, bool names, bool brief) {
-  const BoardCommandSpec* spec = names || brief ? Board::FindCommand(words[0]) : nullptr;
-  size_t shown = words.size();
-  if (brief && words.size() - 1 > kBriefOperands) shown = 1 + static_cast<size_t>(spec ? spec->operands : 0);
-  std::string line;
-  for (size_t i = 0; i < shown; ++i) {
-    if (i > 0) line += ' ';
-    line += std::to_string(words[i]);
-  }
-  if (shown < words.size()) line += " ... (" + std::to_string(words.size() - shown) + " more words)";
-  if (names) line += spec ? " # " + std::string(spec->name) : std::string(" # unknown command");
-  return line;
-}
-
 // What a memory status byte says: 0, or the DOS error code of the request that
 // failed for `memory`.
 std::string MemoryStatus(unsigned status, std::string_view memory) {
@@ -103,10 +84,24 @@ std::string Meanings(const Operation& op, const FarCallResult& r, std::span<cons
 
 }  // namespace
 
+std::string FormatCommandLine(std::span<const uint16_t> words, bool names, bool brief) {
+  const BoardCommandSpec* spec = names || brief ? Board::FindCommand(words[0]) : nullptr;
+  size_t shown = words.size();
+  if (brief && words.size() - 1 > kBriefOperands) shown = 1 + static_cast<size_t>(spec ? spec->operands : 0);
+  std::string line;
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) line += ' ';
+    line += std::to_string(words[i]);
+  }
+  if (shown < words.size()) line += " ... (" + std::to_string(words.size() - shown) + " more words)";
+  if (names) line += spec ? " # " + std::string(spec->name) : std::string(" # unknown command");
+  return line;
+}
+
 Session::Session(Machine& machine, Transcript transcript) : machine_(machine), transcript_(transcript) {
   if (transcript_ == Transcript::Commands) {
     machine_.board().SetCommandObserver([this](const std::vector<uint16_t>& words) {
-      commands_.push_back(CommandLine(words, names_, brief_));
+      commands_.push_back(FormatCommandLine(words, names_, brief_));
     });
   } else {
     machine_.board().SetCommandObserver(nullptr);

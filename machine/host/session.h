@@ -26,6 +26,14 @@ struct CallReport {
 // faults are reported, nothing else.
 enum class Transcript { Commands, Ports, None };
 
+// A controller command's transcript line: its words (the command word, its
+// operands, a block's pixel words) in decimal. With `brief`, a command of
+// more than kBriefOperands operand words shows its command word and fixed
+// operands and a count of the rest; with `names`, the line ends in " # " and
+// the command's name, from the board's command table.
+constexpr size_t kBriefOperands = 64;
+std::string FormatCommandLine(std::span<const uint16_t> words, bool names, bool brief);
+
 // Where a call's arguments go in the host program's segment, exactly as
 // Session::Call places them, with the segment itself left out: `vidi pack`
 // writes the same layout for REPLAY.COM, which adds its own work segment.
