@@ -27,6 +27,13 @@ uint64_t BlockSum(const char* p, size_t n) {
 
 }  // namespace
 
+char LineEndOf(std::string_view start) {
+  const size_t end = start.find_first_of("\r\n");
+  const bool loneReturn = end != std::string_view::npos && start[end] == '\r' && end + 1 < start.size() &&
+                          start[end + 1] != '\n';
+  return loneReturn ? '\r' : '\n';
+}
+
 // Every block the input gives is summed as it arrives; the end of the input
 // is checked too, for a file that has since lost or gained whole blocks.
 void LineReader::Check(size_t bytes) {
@@ -56,6 +63,7 @@ bool LineReader::Fill() {
   }
   if (!failed_) Check(n);
   if (changed_) begin_ = end_ = 0;  // nothing of a block that differs is given out
+  if (lineEnd_ == 0) lineEnd_ = LineEndOf(std::string_view(buffer_.data() + begin_, end_ - begin_));
   return n != 0 && !changed_;
 }
 
@@ -69,7 +77,7 @@ bool LineReader::Next(std::string_view* line, size_t* tooLong) {
       break;
     }
     const char* start = buffer_.data() + begin_;
-    const char* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    const char* newline = static_cast<const char*>(std::memchr(start, lineEnd_, end_ - begin_));
     const size_t part = newline ? static_cast<size_t>(newline - start) : end_ - begin_;
     if (newline && length == 0) {
       // The usual case: the whole line lies in the buffer.

@@ -1,5 +1,7 @@
 // A script's lines: from text in memory (ForEachLine), or read from a file or
-// a pipe in large blocks (LineReader), a line given without its '\n'.
+// a pipe in large blocks (LineReader), a line given without its end. Lines end
+// in '\n' (a '\r' before it is the parser's to drop) or, in a text whose first
+// line ends in a '\r' alone, as some editors write them, in '\r'.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +14,18 @@ namespace vidi {
 
 constexpr size_t kMaxLineBytes = 4 * 1024 * 1024;  // one line of a script, its end of line not counted
 
-// Calls `line` with each line of `source`, without its '\n'; stops early when
+// The character that ends the lines of a text that begins with `start`: '\r'
+// when its first line end is a '\r' that `start` shows no '\n' after, else '\n'.
+char LineEndOf(std::string_view start);
+
+// Calls `line` with each line of `source`, without its end; stops early when
 // it returns false.
 template <typename F>
 void ForEachLine(std::string_view source, F&& line) {
+  const char lineEnd = LineEndOf(source);
   size_t start = 0;
   while (start < source.size()) {
-    size_t end = source.find('\n', start);
+    size_t end = source.find(lineEnd, start);
     if (end == std::string_view::npos) end = source.size();
     if (!line(source.substr(start, end - start))) return;
     start = end + 1;
@@ -40,7 +47,7 @@ class LineReader {
   void KeepSums(std::vector<uint64_t>* sums) { kept_ = sums; }
   void CompareSums(const std::vector<uint64_t>* sums) { expected_ = sums; }
 
-  // The next line, without its '\n', valid until the next call; or, for a line
+  // The next line, without its end, valid until the next call; or, for a line
   // longer than kMaxLineBytes, nothing but its length in `tooLong` (its bytes
   // are read and dropped). False at the end of the input, when reading fails
   // or when the input is not what it was at the first reading.
@@ -57,6 +64,7 @@ class LineReader {
   std::FILE* file_;
   std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;  // unread bytes of the buffer
+  char lineEnd_ = 0;            // told from the first block; 0 before it
   std::string long_;            // a line that runs past the end of the buffer
   bool eof_ = false;
   bool failed_ = false;

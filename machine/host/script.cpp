@@ -12,6 +12,8 @@
 namespace vidi {
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Case-insensitive edit distance, or -1 when it would exceed `limit`.
@@ -133,6 +135,9 @@ class ScriptParser::Impl {
       return false;
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A UTF-8 byte-order mark, which some editors put first, is not the script's:
+    // columns count from after it.
+    if (lineNumber_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     if (quickPath_ && QuickLine(line)) return true;
     lineErrors_.clear();
     ParseLineInto(line);

@@ -43,10 +43,10 @@ class ScriptParser {
   ScriptParser(const ScriptParser&) = delete;
   ScriptParser& operator=(const ScriptParser&) = delete;
 
-  // Parses the next line, given without its '\n' (a '\r' before it is
-  // dropped). Returns true when the line holds a call free of errors; Call()
-  // and Record() show it until the next line. A line longer than
-  // kMaxLineBytes is refused.
+  // Parses the next line, given without its end (a '\r' left before it is
+  // dropped, and a UTF-8 byte-order mark before the first line). Returns true
+  // when the line holds a call free of errors; Call() and Record() show it
+  // until the next line. A line longer than kMaxLineBytes is refused.
   bool ParseLine(std::string_view line);
   // Refuses the next line, too long to be handed over whole, of `bytes` bytes.
   void RefuseLongLine(size_t bytes);

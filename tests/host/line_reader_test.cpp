@@ -11,38 +11,44 @@ namespace {
 
 // The reader hands over every line of a file that is read in blocks: lines
 // across the blocks' ends, an empty line, a line longer than the limit (its
-// length only, and the line after it whole), and a last line without '\n'.
+// length only, and the line after it whole), and a last line without an end;
+// with each line end a text may have: '\n', "\r\n" (the '\r' is the parser's
+// to drop) and a '\r' alone, told from the first line.
 TEST(LineReader, LinesAcrossBlocksAndOverTheLimit) {
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) lines.push_back(std::string(static_cast<size_t>(i * 37 % 2900), 'a' + i % 26));
   lines.push_back("");
-  lines.push_back(std::string(kMaxLineBytes, 'm'));      // the longest a line may be
+  lines.push_back(std::string(kMaxLineBytes - 1, 'm'));  // the longest a line may be, with a '\r' after it
   lines.push_back(std::string(kMaxLineBytes + 1, 'w'));  // refused
   lines.push_back("after");
   lines.push_back("last");
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::fputs(lines[i].c_str(), file);
-    if (i + 1 < lines.size()) std::fputc('\n', file);
-  }
-  std::rewind(file);
-  LineReader reader(file);
-  std::string_view line;
-  size_t tooLong = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    ASSERT_TRUE(reader.Next(&line, &tooLong)) << "line " << i;
-    if (lines[i].size() > kMaxLineBytes) {
-      EXPECT_EQ(tooLong, lines[i].size());
-      continue;
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CR LF");
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::fputs(lines[i].c_str(), file);
+      if (i + 1 < lines.size()) std::fputs(end.c_str(), file);
     }
-    EXPECT_EQ(tooLong, 0u);
-    ASSERT_EQ(line.size(), lines[i].size()) << "line " << i;
-    EXPECT_TRUE(line == lines[i]) << "line " << i;
+    std::rewind(file);
+    LineReader reader(file);
+    std::string_view line;
+    size_t tooLong = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string expected = lines[i] + (end == "\r\n" && i + 1 < lines.size() ? "\r" : "");
+      ASSERT_TRUE(reader.Next(&line, &tooLong)) << "line " << i;
+      if (expected.size() > kMaxLineBytes) {
+        EXPECT_EQ(tooLong, expected.size());
+        continue;
+      }
+      EXPECT_EQ(tooLong, 0u);
+      ASSERT_EQ(line.size(), expected.size()) << "line " << i;
+      EXPECT_TRUE(line == expected) << "line " << i;
+    }
+    EXPECT_FALSE(reader.Next(&line, &tooLong));
+    EXPECT_FALSE(reader.Failed());
+    std::fclose(file);
   }
-  EXPECT_FALSE(reader.Next(&line, &tooLong));
-  EXPECT_FALSE(reader.Failed());
-  std::fclose(file);
 }
 
 // A file read a second time is compared with its first reading block by

@@ -241,6 +241,33 @@ TEST(ScriptLines, CommentsBlankLinesAndFolding) {
   EXPECT_EQ(calls[3].text, "CloseDisplay");
 }
 
+// A script as editors write it: with a UTF-8 byte-order mark or without, its
+// lines ended by '\n', "\r\n" or '\r' alone. Each gives the same calls at the
+// same lines, and the same errors at the same lines and columns.
+TEST(ScriptLines, ByteOrderMarkAndEveryLineEnd) {
+  const std::vector<std::string> lines = {"SetZoom 70000", "# a comment", "", "Line 1 2 3", "SetColour 3"};
+  const std::string expected = "s:1:9: number '70000' is out of the 16-bit range (-32768 to 65535)\n"
+                               "s:4:1: Line takes 4 arguments (x1 y1 x2 y2), got 3; missing y2: end y, logical units\n";
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+      SCOPED_TRACE((mark.empty() ? "" : "BOM, ") + std::string(end == "\r" ? "CR" : end == "\n" ? "LF" : "CR LF"));
+      std::string source = mark;
+      for (const std::string& line : lines) source += line + end;
+      EXPECT_EQ(Dump(ParseScript(source).errors), expected);
+      const Script good = ParseScript(mark + "SetZoom 2" + end + end + "SetColour 3" + end);
+      ASSERT_THAT(good.errors, IsEmpty()) << Dump(good.errors);
+      const std::vector<Call> calls = Calls(good);
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[0].line, 1);
+      EXPECT_EQ(calls[0].text, "SetZoom 2");
+      EXPECT_EQ(calls[1].line, 3);
+    }
+  }
+  // Only at the start of the script: elsewhere the mark's bytes are no name.
+  EXPECT_EQ(Dump(ParseScript("SetZoom 2\n\xEF\xBB\xBFSetZoom 2\n").errors),
+            "s:2:1: expected an operation name, got byte 0xEF\n");
+}
+
 struct ErrorCase {
   const char* source;
   int line;
