@@ -179,13 +179,13 @@ void Survey(Workload& w) {
   Session session(machine, Transcript::None);
   session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
   machine.board().SetCommandObserver([&](const std::vector<uint16_t>& words) { w.commands.push_back(words); });
-  machine.ports().SetRecording(true);
-  w.portAccesses = machine.ports().Accesses().size();
-  machine.ports().Clear();
+  machine.tap().SetRecording(true);
+  w.portAccesses = machine.tap().Accesses().size();
+  machine.tap().Clear();
   for (const ScriptCall& call : script.calls) {
     session.Run(call);
-    w.portAccesses += machine.ports().Accesses().size();
-    machine.ports().Clear();
+    w.portAccesses += machine.tap().Accesses().size();
+    machine.tap().Clear();
   }
   machine.board().SetCommandObserver(nullptr);
 }

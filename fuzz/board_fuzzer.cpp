@@ -17,19 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   board->PowerOn();
   if (in.U8() & 1) board->SetBusyPolls(in.U8() % 4);
-  static constexpr uint16_t kPorts[] = {0x2E4, 0x2E5, 0x2E6, 0x2E7};
   while (!in.Empty()) {
     const uint8_t op = in.U8();
-    const uint16_t port = kPorts[(op >> 1) & 3];
+    const uint16_t offset = (op >> 1) & 3;  // the three ports, and one that is none of them
     if (op & 1) {
-      board->Out(port, in.U8());
+      board->Write(offset, in.U8());
     } else {
-      (void)board->In(port);
+      (void)board->Read(offset);
     }
     if ((op & 0xF0) == 0xF0) {
       // A whole word at once, as the driver sends it, to reach deep commands quickly.
-      board->Out(0x2E4, in.U8());
-      board->Out(0x2E5, in.U8() & 0x1F);
+      board->Write(vidi::kDataLowOffset, in.U8());
+      board->Write(vidi::kDataHighOffset, in.U8() & 0x1F);
     }
   }
   if (board->DecoderIdle() && !board->PartialCommand().empty()) std::abort();

@@ -87,9 +87,9 @@ void CompareAfterCall(Pair& p, const fuzz::Call& c, const FarCallResult& a, cons
                              (c.op->result == Result::Far && (a.regs.ax != b.regs.ax || a.regs.dx != b.regs.dx));
   if (resultsDiffer) Fail("the results differ", op);
   if (p.native.dos().TakeConsoleOutput() != p.x86.dos().TakeConsoleOutput()) Fail("the console output differs", op);
-  if (p.native.ports().Accesses() != p.x86.ports().Accesses()) Fail("the port accesses differ", op);
-  p.native.ports().Clear();
-  p.x86.ports().Clear();
+  if (p.native.tap().Accesses() != p.x86.tap().Accesses()) Fail("the port accesses differ", op);
+  p.native.tap().Clear();
+  p.x86.tap().Clear();
 
   const DriverState s = p.native.State();
   if (!(s == p.x86.State())) Fail("the driver states differ", op);
@@ -131,14 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m->Reset();
     m->guard().SetPollLimit(10'000);
     m->SetInstructionBudget(kInstructionBudget);
-    m->ports().SetRecording(true);
+    m->tap().SetRecording(true);
   }
 
   const fuzz::Start start = fuzz::DecodeStart(in);
   const FarCallResult hsA = p.native.Handshake(start.magic);
   const FarCallResult hsB = p.x86.Handshake(start.magic);
   if (!hsB.fault.empty()) Fail("the x86 back-end faulted: " + hsB.fault, "DriverEntry");
-  if (hsA.stackMoved != hsB.stackMoved || p.native.ports().Accesses() != p.x86.ports().Accesses() ||
+  if (hsA.stackMoved != hsB.stackMoved || p.native.tap().Accesses() != p.x86.tap().Accesses() ||
       p.native.dos().TakeConsoleOutput() != p.x86.dos().TakeConsoleOutput())
     Fail("the handshakes differ", "DriverEntry");
   // The images' blocks, and so free memory, differ in size: limit both to what

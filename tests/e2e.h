@@ -68,6 +68,14 @@ class Emulation {
     return lines;
   }
 
+  // One line's call, its report as it is: a fault fails no test.
+  CallReport Call(const std::string& line) {
+    Script parsed = ParseScript(line);
+    for (const ScriptError& e : parsed.errors) ADD_FAILURE() << FormatError("script", e);
+    if (parsed.calls.size() != 1) return CallReport{{}, "not one call: " + line};
+    return session_.Run(parsed.calls[0]);
+  }
+
   // Only the controller command lines of the script's calls.
   std::vector<std::string> Commands(const std::string& script) {
     std::vector<std::string> commands;

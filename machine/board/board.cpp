@@ -547,14 +547,14 @@ uint8_t Board::Status() {
   return status;
 }
 
-uint8_t Board::InOther(uint16_t port) {
-  switch (port) {
-    case kControlPort:
+uint8_t Board::ReadOther(uint16_t offset) {
+  switch (offset) {
+    case kControlOffset:
       return Status();
-    case kDataPortLow:
+    case kDataLowOffset:
       if (stalled_ || phase_ != Phase::BlockOut) return kNothingToRead;
       return static_cast<uint8_t>(CurrentReadWord() & 0xFF);
-    case kDataPortHigh: {
+    case kDataHighOffset: {
       if (stalled_ || phase_ != Phase::BlockOut) {
         ++counters_.readsNotOffered;
         return kNothingToRead;
@@ -570,22 +570,22 @@ uint8_t Board::InOther(uint16_t port) {
   }
 }
 
-void Board::OutOther(uint16_t port, uint8_t value) {
-  switch (port) {
-    case kDataPortLow:
+void Board::WriteOther(uint16_t offset, uint8_t value) {
+  switch (offset) {
+    case kDataLowOffset:
       lowLatch_ = value;
       return;
-    case kDataPortHigh: {
+    case kDataHighOffset: {
       if (stalled_) {
         ++counters_.wordsDroppedStalled;
         return;
       }
       if (acceptWait_ > 0) ++counters_.writesWhileBusy;
       acceptWait_ = busyPolls_;
-      ReceiveWord(static_cast<uint16_t>((value << 8) | lowLatch_));
+      DecodeWord(static_cast<uint16_t>((value << 8) | lowLatch_));
       return;
     }
-    case kControlPort:
+    case kControlOffset:
       if (value != kResetByte) {
         ++counters_.ignoredControlWrites;
         return;
@@ -622,7 +622,7 @@ uint64_t Board::PendingReadWords() const {
 
 // ---- command decoder -------------------------------------------------------
 
-void Board::ReceiveOtherWord(uint16_t word) {
+void Board::DecodeOtherWord(uint16_t word) {
   if (phase_ == Phase::BlockOut) {
     // The host moved on before reading the whole block: the rest is dropped and
     // the word starts a new command.

@@ -1,5 +1,5 @@
-// The emulated VIDI controller board: the device on the far side of the three
-// ports. It holds a 1024 x 1024 picture of 4-bit pixels, decodes the 16-bit
+// The emulated VIDI controller board: the device on the bus, reached through
+// its three ports by offset (bus/io_bus.h). It holds a 1024 x 1024 picture of 4-bit pixels, decodes the 16-bit
 // command words the driver sends and delivers the words of pixel-block reads.
 //
 // Rows are controller rows: row 0 is the bottom line of the screen, screen line
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bus/io_bus.h"
 #include "platform/ports.h"
 
 namespace vidi {
@@ -59,7 +60,7 @@ struct BoardCounters {
   uint64_t pixelsWritten = 0;    // pixels drawn inside the picture
   uint64_t resets = 0;           // reset bytes written to the control port
   uint64_t ignoredControlWrites = 0;  // control port writes other than the reset byte
-  uint64_t strayPortAccesses = 0;     // reads/writes of ports other than the three
+  uint64_t strayPortAccesses = 0;     // reads/writes of offsets other than the three ports
   // Protocol slips, all tolerated:
   uint64_t writesWhileBusy = 0;        // word completed while the status said "not accepting"
   uint64_t readsNotOffered = 0;        // high data port read while the status said "nothing waiting"
@@ -71,36 +72,44 @@ struct BoardCounters {
 // protocol slips when there were any; each line ends in '\n'.
 std::string FormatCounters(const BoardCounters& c);
 
-class Board final : public PortIo {
+class Board final : public BusDevice {
  public:
   // How far apart the picture's rows lie in the board's own memory (see pixels_).
   static constexpr size_t kRowStride = kBoardSize + 64;
 
   Board();
 
-  // PortIo. The accesses of every word sent, a status poll that finds the
-  // board ready and the low byte, are made here; the rest in InOther and
-  // OutOther.
-  uint8_t In(uint16_t port) override {
-    if (port == kControlPort && ReadyForWord()) return kStatusAcceptsWord | kStatusNoWordWaiting;
-    return InOther(port);
+  // BusDevice: the three ports by offset. The accesses of every word sent, a
+  // status read that finds the board ready and the low byte, are made here;
+  // the rest in ReadOther and WriteOther.
+  uint8_t Read(uint16_t offset) override {
+    if (offset == kControlOffset && ReadyForWord()) return kStatusAcceptsWord | kStatusNoWordWaiting;
+    return ReadOther(offset);
   }
-  void Out(uint16_t port, uint8_t value) override {
-    if (port == kDataPortLow) {
+  void Write(uint16_t offset, uint8_t value) override {
+    if (offset == kDataLowOffset) {
       lowLatch_ = value;
       return;
     }
-    OutOther(port, value);
+    WriteOther(offset, value);
   }
-
-  // Whether a status poll now says the board accepts a word, with nothing to
-  // read; and, when it does, what writing w to the data ports then does, low
-  // byte first: a word sent the way the driver sends one, in one call.
-  bool ReadyForWord() const { return !stalled_ && acceptWait_ == 0 && phase_ != Phase::BlockOut; }
-  void TakeWord(uint16_t w) {
+  // A word sent the way the driver sends one, in one call, when a status read
+  // now would say the board accepts a word, with nothing to read.
+  bool TakeWordAtOnce(uint16_t w) override {
+    if (!ReadyForWord()) return false;
     lowLatch_ = static_cast<uint8_t>(w);
     acceptWait_ = busyPolls_;
-    ReceiveWord(w);
+    DecodeWord(w);
+    return true;
+  }
+  // A word of a block being read, in one call, when a status read now would
+  // say one is waiting: what that status read and the two data reads do.
+  bool GiveWordAtOnce(uint16_t& word) override {
+    if (stalled_ || phase_ != Phase::BlockOut || offerWait_ != 0) return false;
+    if (acceptWait_ > 0) --acceptWait_;
+    word = CurrentReadWord();
+    ConsumeReadWord();
+    return true;
   }
 
   // Picture access. Positions outside the picture read 0 and are not written.
@@ -170,13 +179,14 @@ class Board final : public PortIo {
 
   struct CommandTable;  // every command the board knows, with its handler (board.cpp)
 
-  uint8_t InOther(uint16_t port);
-  void OutOther(uint16_t port, uint8_t value);
+  bool ReadyForWord() const { return !stalled_ && acceptWait_ == 0 && phase_ != Phase::BlockOut; }
+  uint8_t ReadOther(uint16_t offset);
+  void WriteOther(uint16_t offset, uint8_t value);
   uint8_t Status();
-  // A word completed on the data ports. An operand that is not a command's
-  // last and a pixel word of a block being written are taken here; the rest in
-  // ReceiveOtherWord.
-  void ReceiveWord(uint16_t word) {
+  // A word the driver completed on the data ports, into the decoder. An
+  // operand that is not a command's last and a pixel word of a block being
+  // written are taken here; the rest in DecodeOtherWord.
+  void DecodeWord(uint16_t word) {
     ++counters_.wordsReceived;
     if (phase_ == Phase::Operands && command_.size() < operandsWanted_) {
       command_.push_back(word);
@@ -188,9 +198,9 @@ class Board final : public PortIo {
       block_.Advance();
       return;
     }
-    ReceiveOtherWord(word);
+    DecodeOtherWord(word);
   }
-  void ReceiveOtherWord(uint16_t word);
+  void DecodeOtherWord(uint16_t word);
   void StartCommand(uint16_t word);
   void Execute();
   void Complete();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "bus/io_bus.h"
 #include "host/frame_file.h"
 #include "host/input_channel.h"
 #include "host/output_file.h"
@@ -17,9 +18,11 @@ namespace vidi {
 namespace {
 
 constexpr unsigned kPublishMilliseconds = 20;
+static_assert(VIDI_BOARD_LAST_PORT - VIDI_BOARD_FIRST_PORT + 1 == kBusPorts, "the emulator's ports are the bus's");
 
 struct Bridge {
   Board board;
+  IoBus bus{VIDI_BOARD_FIRST_PORT, board};  // the emulator's port numbers to the board's offsets
   FrameWriter frame;
   InputReader input;
   std::string pngPath;
@@ -87,12 +90,12 @@ extern "C" int vidi_board_open(void) {
 
 extern "C" unsigned vidi_board_in(unsigned port) {
   if (!bridge) return vidi::kNothingToRead;
-  return bridge->board.In(static_cast<uint16_t>(port));
+  return bridge->bus.In(static_cast<uint16_t>(port));
 }
 
 extern "C" void vidi_board_out(unsigned port, unsigned value) {
   if (!bridge) return;
-  bridge->board.Out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+  bridge->bus.Out(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
   // Said once, so that whoever runs the emulator knows the hang is the one asked for.
   if (bridge->stallAfter != 0 && !bridge->stalled && bridge->board.Counters().wordsReceived >= bridge->stallAfter) {
     bridge->board.SetStalled(true);

@@ -42,13 +42,16 @@ std::shared_ptr<const DosExecutable> ReadDosExecutableFile(const std::string& pa
   return std::make_shared<const DosExecutable>(std::move(*exe));
 }
 
-Machine::Machine() : dos_(memory_), guard_(board_), ports_(guard_), route_(ports_, guard_, board_, pulse_) {
-  Reset();
-}
+Machine::Machine() : Machine(nullptr) {}
 
+// The guard sees an access before the board does, and stops it when it must;
+// the tap records it after, as the board answered.
 Machine::Machine(std::shared_ptr<const DosExecutable> image)
-    : dos_(memory_), guard_(board_), ports_(guard_), route_(ports_, guard_, board_, pulse_), image_(std::move(image)) {
-  cpu_ = std::make_unique<X86Cpu>(memory_, route_, dos_, pulse_);
+    : dos_(memory_), tap_(kDataPortLow), bus_(kDataPortLow, board_), image_(std::move(image)) {
+  bus_.Attach(guard_);
+  bus_.Attach(tap_);
+  bus_.SetPulse(&pulse_);
+  if (image_) cpu_ = std::make_unique<X86Cpu>(memory_, bus_, dos_, pulse_);
   Reset();
 }
 
@@ -59,7 +62,7 @@ void Machine::Reset() {
   dos_.Reset();
   board_.PowerOn();
   guard_.Reset();
-  ports_.Clear();
+  tap_.Clear();
   DosResult host = dos_.Allocate(kHostProgramParagraphs);
   if (!host.ok()) throw std::runtime_error("no memory for the host program");
   hostSegment_ = host.value;
@@ -100,7 +103,7 @@ void Machine::LoadDriver() {
     driver_.reset();
     if (image_->map) cpu_->WatchStack(base + image_->map->stackBottom, base + image_->map->stackTop);
   } else {
-    driver_ = std::make_unique<Driver>(Platform{memory_, dos_, route_});
+    driver_ = std::make_unique<Driver>(Platform{memory_, dos_, bus_});
   }
 }
 

@@ -5,7 +5,7 @@
 // build's image and runs the driver's C++ code for each far call. The x86 one
 // loads a DOS executable of the driver (VIDI.EXE) as a DOS host does and runs
 // its machine code on an emulated x86 CPU. Both share everything else: the
-// memory, the DOS, the port chain and the board.
+// memory, the DOS, the bus and the board on it.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +19,12 @@
 #include "driver/driver.h"
 #include "driver/native_image.h"
 #include "host/dos_executable.h"
-#include "host/pulse.h"
+#include "bus/io_bus.h"
+#include "bus/port_guard.h"
+#include "bus/port_tap.h"
+#include "bus/pulse.h"
 #include "host/x86_cpu.h"
 #include "platform/emulated/emulated_dos.h"
-#include "platform/emulated/port_guard.h"
-#include "platform/emulated/port_tap.h"
 
 namespace vidi {
 
@@ -52,63 +53,6 @@ constexpr uint16_t kEntrySaveBytes = 44;
 // What a call on the x86 back-end must leave unused of the image's own stack:
 // room for the hardware interrupts that run on it while the driver does.
 constexpr uint32_t kInterruptStackRoom = 1024;
-
-// The driver's ports (and the x86 CPU's). While the tap records or the guard
-// counts accesses against a budget, every access passes through them to the
-// board; otherwise it goes straight to the board, with the guard's stall check
-// made on the way, and costs one call instead of three.
-class MachinePorts final : public PortIo {
- public:
-  MachinePorts(PortTap& tap, PortGuard& guard, Board& board, Pulse& pulse)
-      : tap_(tap), guard_(guard), board_(board), pulse_(pulse) {}
-
-  uint8_t In(uint16_t port) override {
-    pulse_.Tick();
-    if (tap_.Recording() || guard_.HasBudget()) return tap_.In(port);
-    guard_.CheckIn(port);
-    return board_.In(port);
-  }
-  void Out(uint16_t port, uint8_t value) override {
-    pulse_.Tick();
-    if (tap_.Recording() || guard_.HasBudget()) return tap_.Out(port, value);
-    guard_.CheckOut(port);
-    board_.Out(port, value);
-  }
-  // The word's accesses in one call: the same checks and the same board calls
-  // as through In and Out, without a virtual call for each byte. A board ready
-  // for the word takes it at once, as its first status poll would have found.
-  void SendWord(uint16_t w) override {
-    pulse_.Tick();
-    if (tap_.Recording() || guard_.HasBudget()) return tap_.SendWord(w);
-    if (board_.ReadyForWord()) {
-      guard_.CheckIn(kControlPort);
-      guard_.CheckOut(kDataPortLow);
-      board_.TakeWord(w);
-      return;
-    }
-    Direct direct{guard_, board_};
-    SendPolledWord(direct, w);
-  }
-
- private:
-  struct Direct {
-    PortGuard& guard;
-    Board& board;
-    uint8_t In(uint16_t port) {
-      guard.CheckIn(port);
-      return board.In(port);
-    }
-    void Out(uint16_t port, uint8_t value) {
-      guard.CheckOut(port);
-      board.Out(port, value);
-    }
-  };
-
-  PortTap& tap_;
-  PortGuard& guard_;
-  Board& board_;
-  Pulse& pulse_;
-};
 
 struct FarCallResult {
   CallOutcome outcome = CallOutcome::Done;
@@ -139,8 +83,10 @@ class Machine {
   EmulatedDos& dos() { return dos_; }
   Board& board() { return board_; }
   const Board& board() const { return board_; }
-  PortTap& ports() { return ports_; }
+  // The driver's ports (and the x86 CPU's), with the guard and the tap on them.
+  IoBus& bus() { return bus_; }
   PortGuard& guard() { return guard_; }
+  PortTap& tap() { return tap_; }
 
   bool RunsImage() const { return image_ != nullptr; }
   // The native back-end's driver; the x86 back-end has none in C++ (throws).
@@ -197,9 +143,9 @@ class Machine {
   EmulatedDos dos_;
   Board board_;
   PortGuard guard_;
-  PortTap ports_;
+  PortTap tap_;
   Pulse pulse_;
-  MachinePorts route_;  // what the driver and the CPU reach the ports through
+  IoBus bus_;
   uint16_t hostSegment_ = 0;
   uint16_t imageSegment_ = 0;
   std::unique_ptr<Driver> driver_;               // native back-end

@@ -106,7 +106,7 @@ Session::Session(Machine& machine, Transcript transcript) : machine_(machine), t
   } else {
     machine_.board().SetCommandObserver(nullptr);
   }
-  machine_.ports().SetRecording(transcript_ == Transcript::Ports);
+  machine_.tap().SetRecording(transcript_ == Transcript::Ports);
 }
 
 Session::~Session() { machine_.board().SetCommandObserver(nullptr); }
@@ -114,8 +114,8 @@ Session::~Session() { machine_.board().SetCommandObserver(nullptr); }
 std::vector<std::string> Session::TakeEventLines() {
   std::vector<std::string> lines;
   if (transcript_ == Transcript::Ports) {
-    for (const PortTap::Access& a : machine_.ports().Accesses()) lines.push_back(PortTap::Format(a));
-    machine_.ports().Clear();
+    for (const BusAccess& a : machine_.tap().Accesses()) lines.push_back(machine_.tap().Format(a));
+    machine_.tap().Clear();
   } else {
     lines.swap(commands_);
   }

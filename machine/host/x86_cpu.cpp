@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/emulated/port_guard.h"
+#include "bus/port_guard.h"
 
 namespace vidi {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "driver/calling_form.h"
-#include "host/pulse.h"
+#include "bus/pulse.h"
 #include "platform/dos.h"
 #include "platform/host_memory.h"
 #include "platform/ports.h"

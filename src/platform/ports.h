@@ -1,7 +1,8 @@
 // Byte-wide I/O port access, the driver's only path to the VIDI controller:
-// PortIo::In(port) and PortIo::Out(port, value), and PortIo::SendWord(word),
-// the three accesses of one word sent. The native build reaches the emulated
-// board through a virtual interface; the DOS image uses IN and OUT.
+// PortIo::In(port) and PortIo::Out(port, value), and PortIo::SendWord(word)
+// and PortIo::ReceiveWord(), the accesses of one word sent or received. The
+// native build reaches the emulated board through a virtual interface; the
+// DOS image uses IN and OUT.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,17 @@ template <typename Ports> void SendPolledWord(Ports& ports, uint16_t w) {
   }
   ports.Out(kDataPortLow, static_cast<uint8_t>(w));
   ports.Out(kDataPortHigh, static_cast<uint8_t>(w >> 8));
+}
+
+// One word received: the status polled until a word is waiting, then its low
+// byte from the low data port and its high byte from the high one. Unbounded
+// as the send is.
+template <typename Ports> uint16_t ReceivePolledWord(Ports& ports) {
+  while ((ports.In(kControlPort) & kStatusNoWordWaiting) != 0) {
+  }
+  const uint8_t low = ports.In(kDataPortLow);
+  const uint8_t high = ports.In(kDataPortHigh);
+  return static_cast<uint16_t>(high << 8 | low);
 }
 
 }  // namespace vidi

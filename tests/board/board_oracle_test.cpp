@@ -120,8 +120,8 @@ std::vector<int> Command(Random& r) {
 
 void Send(Board& board, const std::vector<int>& words) {
   for (int w : words) {
-    board.Out(kDataPortLow, static_cast<uint8_t>(w & 0xFF));
-    board.Out(kDataPortHigh, static_cast<uint8_t>((w >> 8) & 0xFF));
+    board.Write(kDataLowOffset, static_cast<uint8_t>(w & 0xFF));
+    board.Write(kDataHighOffset, static_cast<uint8_t>((w >> 8) & 0xFF));
   }
 }
 
@@ -129,8 +129,8 @@ void Send(Board& board, const std::vector<int>& words) {
 std::vector<uint16_t> ReadBack(Board& board) {
   std::vector<uint16_t> words;
   while (board.PendingReadWords() != 0) {
-    const uint8_t low = board.In(kDataPortLow);
-    words.push_back(static_cast<uint16_t>(board.In(kDataPortHigh) << 8 | low));
+    const uint8_t low = board.Read(kDataLowOffset);
+    words.push_back(static_cast<uint16_t>(board.Read(kDataHighOffset) << 8 | low));
   }
   return words;
 }

@@ -20,14 +20,14 @@ class BoardTest : public ::testing::Test {
   // said "not accepting".
   int Send(uint16_t word) {
     int busy = 0;
-    while ((board.In(kControlPort) & kStatusAcceptsWord) == 0) {
+    while ((board.Read(kControlOffset) & kStatusAcceptsWord) == 0) {
       if (++busy > kPollLimit) {
         ADD_FAILURE() << "board never accepted word " << word;
         return busy;
       }
     }
-    board.Out(kDataPortLow, static_cast<uint8_t>(word & 0xFF));
-    board.Out(kDataPortHigh, static_cast<uint8_t>(word >> 8));
+    board.Write(kDataLowOffset, static_cast<uint8_t>(word & 0xFF));
+    board.Write(kDataHighOffset, static_cast<uint8_t>(word >> 8));
     return busy;
   }
 
@@ -38,15 +38,15 @@ class BoardTest : public ::testing::Test {
   // Polls until a word waits, then reads it.
   uint16_t Receive(int* waited = nullptr) {
     int polls = 0;
-    while ((board.In(kControlPort) & kStatusNoWordWaiting) != 0) {
+    while ((board.Read(kControlOffset) & kStatusNoWordWaiting) != 0) {
       if (++polls > kPollLimit) {
         ADD_FAILURE() << "board never offered a word";
         return 0xDEAD;
       }
     }
     if (waited) *waited = polls;
-    const uint8_t low = board.In(kDataPortLow);
-    const uint8_t high = board.In(kDataPortHigh);
+    const uint8_t low = board.Read(kDataLowOffset);
+    const uint8_t high = board.Read(kDataHighOffset);
     return static_cast<uint16_t>(high << 8 | low);
   }
 
@@ -72,32 +72,32 @@ class BoardTest : public ::testing::Test {
 // ---- ports and status ------------------------------------------------------
 
 TEST_F(BoardTest, StatusShowsAcceptingAndWhetherAWordWaits) {
-  EXPECT_EQ(board.In(kControlPort), kStatusAcceptsWord | kStatusNoWordWaiting);
+  EXPECT_EQ(board.Read(kControlOffset), kStatusAcceptsWord | kStatusNoWordWaiting);
   // Nothing to read: both data ports give 0xFF and nothing is consumed.
-  EXPECT_EQ(board.In(kDataPortLow), kNothingToRead);
-  EXPECT_EQ(board.In(kDataPortHigh), kNothingToRead);
+  EXPECT_EQ(board.Read(kDataLowOffset), kNothingToRead);
+  EXPECT_EQ(board.Read(kDataHighOffset), kNothingToRead);
   EXPECT_EQ(board.Counters().wordsDelivered, 0u);
   EXPECT_EQ(board.Counters().readsNotOffered, 1u);
 
   board.SetPixelAtRow(3, 4, 0x0B);
   SendAll({kBoardReadBlock, 3, 4, 3, 4});
-  EXPECT_EQ(board.In(kControlPort), kStatusAcceptsWord);  // bit 7 clear: a word waits
-  EXPECT_EQ(board.In(kDataPortLow), 0x0B);
-  EXPECT_EQ(board.In(kDataPortLow), 0x0B);  // the low byte does not consume
+  EXPECT_EQ(board.Read(kControlOffset), kStatusAcceptsWord);  // bit 7 clear: a word waits
+  EXPECT_EQ(board.Read(kDataLowOffset), 0x0B);
+  EXPECT_EQ(board.Read(kDataLowOffset), 0x0B);  // the low byte does not consume
   EXPECT_EQ(board.PendingReadWords(), 1u);
-  EXPECT_EQ(board.In(kDataPortHigh), 0x00);  // the high byte does
+  EXPECT_EQ(board.Read(kDataHighOffset), 0x00);  // the high byte does
   EXPECT_EQ(board.PendingReadWords(), 0u);
-  EXPECT_EQ(board.In(kControlPort), kStatusAcceptsWord | kStatusNoWordWaiting);
+  EXPECT_EQ(board.Read(kControlOffset), kStatusAcceptsWord | kStatusNoWordWaiting);
   EXPECT_EQ(board.Counters().wordsReceived, 5u);
   EXPECT_EQ(board.Counters().wordsDelivered, 1u);
 }
 
 TEST_F(BoardTest, OtherControlValuesAndPortsAreIgnored) {
   SendAll({kBoardLine, 1, 2});
-  board.Out(kControlPort, 0);
-  board.Out(kControlPort, 2);
-  board.Out(0x2E7, 1);
-  EXPECT_EQ(board.In(0x2E3), kNothingToRead);
+  board.Write(kControlOffset, 0);
+  board.Write(kControlOffset, 2);
+  board.Write(kBusPorts, 1);
+  EXPECT_EQ(board.Read(0xFFFF), kNothingToRead);
   EXPECT_EQ(board.Counters().ignoredControlWrites, 2u);
   EXPECT_EQ(board.Counters().strayPortAccesses, 2u);
   EXPECT_EQ(board.PartialCommand(), (std::vector<uint16_t>{kBoardLine, 1, 2}));
@@ -127,12 +127,12 @@ TEST_F(BoardTest, IgnoringTheBusyStatusIsToleratedButCounted) {
   board.SetBusyPolls(2);
   board.SetPixelAtRow(4, 4, 5);
   for (int w : std::initializer_list<int>{kBoardReadBlock, 4, 4, 4, 4}) {
-    board.Out(kDataPortLow, static_cast<uint8_t>(w));
-    board.Out(kDataPortHigh, 0);
+    board.Write(kDataLowOffset, static_cast<uint8_t>(w));
+    board.Write(kDataHighOffset, 0);
   }
   EXPECT_EQ(board.Counters().writesWhileBusy, 5u);
-  EXPECT_EQ(board.In(kDataPortLow), 5);
-  EXPECT_EQ(board.In(kDataPortHigh), 0);
+  EXPECT_EQ(board.Read(kDataLowOffset), 5);
+  EXPECT_EQ(board.Read(kDataHighOffset), 0);
   EXPECT_EQ(board.Counters().readsNotOffered, 1u);
   EXPECT_TRUE(board.DecoderIdle());
 }
@@ -140,9 +140,9 @@ TEST_F(BoardTest, IgnoringTheBusyStatusIsToleratedButCounted) {
 TEST_F(BoardTest, StalledBoardNeitherAcceptsNorOffers) {
   SendAll({kBoardReadBlock, 0, 0, 1, 0});
   board.SetStalled(true);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(board.In(kControlPort), kStatusNoWordWaiting);
-  EXPECT_EQ(board.In(kDataPortHigh), kNothingToRead);
-  board.Out(kDataPortHigh, 0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(board.Read(kControlOffset), kStatusNoWordWaiting);
+  EXPECT_EQ(board.Read(kDataHighOffset), kNothingToRead);
+  board.Write(kDataHighOffset, 0);
   EXPECT_EQ(board.Counters().wordsDroppedStalled, 1u);
   EXPECT_EQ(board.PendingReadWords(), 2u);
   board.SetStalled(false);
@@ -151,6 +151,72 @@ TEST_F(BoardTest, StalledBoardNeitherAcceptsNorOffers) {
 }
 
 // ---- drawing ---------------------------------------------------------------
+
+// A word taken or given at once, in one call, does what its accesses do. Two
+// boards get the same words: one through its ports alone, as the driver's
+// accesses, the other in one call wherever it says it can, which must be
+// only where a status read on the first finds it ready, with nothing to read
+// (to send) or with a word waiting (to receive); after each word the two are
+// alike. Also while busy, offering a block or stalled.
+TEST(BoardAtOnce, AWordTakenOrGivenAtOnceDoesWhatItsAccessesDo) {
+  // Status reads until `bit` is as wanted, the first of them already made (`status`).
+  const auto poll = [](Board& b, uint8_t status, uint8_t bit, bool set) {
+    for (int polls = 0; ((status & bit) != 0) != set && polls < kPollLimit; ++polls) status = b.Read(kControlOffset);
+  };
+  for (uint32_t busy : {0u, 1u, 3u}) {
+    SCOPED_TRACE(busy);
+    Board ports, atOnce;
+    for (Board* b : {&ports, &atOnce}) b->SetBusyPolls(busy);
+    int takenAtOnce = 0, givenAtOnce = 0;
+    const auto alike = [&] {
+      EXPECT_EQ(ports.PartialCommand(), atOnce.PartialCommand());
+      EXPECT_EQ(FormatCounters(ports.Counters()), FormatCounters(atOnce.Counters()));
+    };
+    const auto send = [&](int word) {
+      const uint16_t w = static_cast<uint16_t>(word);
+      // A status read more than the driver makes: on a board busy for one
+      // poll, the next word can then be taken at once.
+      EXPECT_EQ(ports.Read(kControlOffset), atOnce.Read(kControlOffset));
+      const bool taken = atOnce.TakeWordAtOnce(w);
+      const uint8_t status = ports.Read(kControlOffset);
+      if (taken) EXPECT_EQ(status, kStatusAcceptsWord | kStatusNoWordWaiting) << "word " << w;
+      takenAtOnce += taken;
+      for (Board* b : {&ports, &atOnce}) {
+        if (b == &atOnce && taken) continue;
+        poll(*b, b == &ports ? status : b->Read(kControlOffset), kStatusAcceptsWord, true);
+        b->Write(kDataLowOffset, static_cast<uint8_t>(w));
+        b->Write(kDataHighOffset, static_cast<uint8_t>(w >> 8));
+      }
+      alike();
+    };
+    const auto receive = [&] {
+      uint16_t words[2] = {0, 0};
+      const bool given = atOnce.GiveWordAtOnce(words[1]);
+      const uint8_t status = ports.Read(kControlOffset);
+      if (given) EXPECT_EQ(status & kStatusNoWordWaiting, 0);
+      givenAtOnce += given;
+      for (Board* b : {&ports, &atOnce}) {
+        if (b == &atOnce && given) continue;
+        poll(*b, b == &ports ? status : b->Read(kControlOffset), kStatusNoWordWaiting, false);
+        const uint8_t low = b->Read(kDataLowOffset);
+        words[b == &atOnce] = static_cast<uint16_t>(b->Read(kDataHighOffset) << 8 | low);
+      }
+      EXPECT_EQ(words[0], words[1]);
+      alike();
+      return words[0];
+    };
+    for (int w : std::initializer_list<int>{kBoardColour, 5, kBoardRectangle, 0, 0, 3, 1, kBoardReadBlock, 2, 0, 5, 1})
+      send(w);
+    std::vector<uint16_t> read;  // seven of the block's eight words, the eighth abandoned
+    for (int i = 0; i < 7; ++i) read.push_back(receive());
+    EXPECT_EQ(read, (std::vector<uint16_t>{5, 5, 0, 0, 5, 5, 0}));
+    for (int w : std::initializer_list<int>{kBoardWriteBlock, 0, 0, 1, 0, 9, 10}) send(w);
+    for (Board* b : {&ports, &atOnce}) b->SetStalled(true);
+    send(kBoardPoint);
+    EXPECT_EQ(ports.Picture(), atOnce.Picture());
+    if (busy < 3) EXPECT_GT(takenAtOnce + givenAtOnce, 15) << "the most of the words go at once";
+  }
+}
 
 TEST_F(BoardTest, PointLandsOnTheControllerRowCountedFromTheBottom) {
   struct Case { int x, row; };
@@ -191,8 +257,8 @@ TEST_F(BoardTest, LinesIncludeBothEndsAndAreTheSameInEitherDirection) {
       SendAll({kBoardLine, x0, r0, x0 + dx, r0 + dr});
       reverse.Clear();
       for (int w : std::initializer_list<int>{kBoardLine, x0 + dx, r0 + dr, x0, r0}) {
-        reverse.Out(kDataPortLow, static_cast<uint8_t>(w & 0xFF));
-        reverse.Out(kDataPortHigh, static_cast<uint8_t>(w >> 8));
+        reverse.Write(kDataLowOffset, static_cast<uint8_t>(w & 0xFF));
+        reverse.Write(kDataHighOffset, static_cast<uint8_t>(w >> 8));
       }
       EXPECT_EQ(board.PixelAtRow(x0, r0), 15);
       EXPECT_EQ(board.PixelAtRow(x0 + dx, r0 + dr), 15);
@@ -343,7 +409,7 @@ TEST_F(BoardTest, ResetDropsAHalfCommandAndPendingReadsButKeepsThePicture) {
   SendAll({kBoardLine, 10, 10});
   EXPECT_FALSE(board.DecoderIdle());
   EXPECT_EQ(board.PartialCommand(), (std::vector<uint16_t>{kBoardLine, 10, 10}));
-  board.Out(kControlPort, kResetByte);
+  board.Write(kControlOffset, kResetByte);
   EXPECT_TRUE(board.DecoderIdle());
   EXPECT_TRUE(board.PartialCommand().empty());
   SendAll({kBoardPoint, 1, 1});  // a new command, not the rest of the line
@@ -351,9 +417,9 @@ TEST_F(BoardTest, ResetDropsAHalfCommandAndPendingReadsButKeepsThePicture) {
   EXPECT_EQ(board.PixelAtRow(1, 1), 15);
 
   SendAll({kBoardReadBlock, 0, 0, 3, 0});
-  board.Out(kControlPort, kResetByte);
+  board.Write(kControlOffset, kResetByte);
   EXPECT_EQ(board.PendingReadWords(), 0u);
-  EXPECT_EQ(board.In(kControlPort), kStatusAcceptsWord | kStatusNoWordWaiting);
+  EXPECT_EQ(board.Read(kControlOffset), kStatusAcceptsWord | kStatusNoWordWaiting);
   EXPECT_EQ(board.Counters().resets, 2u);
   EXPECT_EQ(board.Counters().readWordsAbandoned, 4u);
   EXPECT_EQ(board.PixelAtRow(500, 500), 3);
@@ -412,7 +478,7 @@ TEST_F(BoardTest, OffScreenBlockReadDeliversZeroesAndHugeBlocksStartAtOnce) {
   EXPECT_EQ(board.PendingReadWords(), uint64_t{65536} * 65536);
   EXPECT_EQ(Receive(), 0);
   EXPECT_EQ(board.PendingReadWords(), uint64_t{65536} * 65536 - 1);
-  board.Out(kControlPort, kResetByte);
+  board.Write(kControlOffset, kResetByte);
   EXPECT_TRUE(board.DecoderIdle());
 }
 
@@ -464,14 +530,15 @@ TEST_F(BoardTest, CommandTableDeclaresEachCommandAsTheDecoderTakesIt) {
 
 // The driver keeps its own list of command words and of the reset byte
 // (controller/commands.h): the board, an independent model of the device,
-// knows every one of them.
+// knows every one of them, the reset byte at the driver's control port.
 TEST(BoardCommands, TheBoardKnowsEveryCommandTheDriverSends) {
   for (uint16_t word : {kCommandInit, kCommandPoint, kCommandLine, kCommandFilledRect, kCommandColour,
                         kCommandWriteMode, kCommandReadBlock, kCommandWriteBlock, kCommandSolidLines,
                         kCommandLinePattern})
     EXPECT_NE(Board::FindCommand(word), nullptr) << word;
   Board board;
-  board.Out(kControlPort, kControlReset);
+  IoBus bus(kDataPortLow, board);
+  bus.Out(kControlPort, kControlReset);
   EXPECT_EQ(board.Counters().resets, 1u);
   EXPECT_EQ(board.Counters().ignoredControlWrites, 0u);
 }

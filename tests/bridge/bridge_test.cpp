@@ -63,10 +63,10 @@ constexpr std::initializer_list<uint16_t> kRectangle = {kBoardColour, 4, kBoardR
 
 Board RectangleBoard() {
   Board board;
-  board.Out(kControlPort, kResetByte);
+  board.Write(kControlOffset, kResetByte);
   for (uint16_t w : kRectangle) {
-    board.Out(kDataPortLow, w & 0xFF);
-    board.Out(kDataPortHigh, w >> 8);
+    board.Write(kDataLowOffset, w & 0xFF);
+    board.Write(kDataHighOffset, w >> 8);
   }
   return board;
 }

@@ -90,7 +90,7 @@ TEST(Handshake, HandshakeChangesNoDriverState) {
   const DriverState before = m.State();
   m.Handshake(0xA55B);
   EXPECT_TRUE(m.State() == before);
-  EXPECT_TRUE(m.ports().Accesses().empty());
+  EXPECT_TRUE(m.tap().Accesses().empty());
 }
 
 TEST(Image, DescriptionTextIsReachedThroughTheHeader) {

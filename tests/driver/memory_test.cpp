@@ -39,11 +39,11 @@ TEST(OpenDisplay, WithZoomOneReservesOnlyTheBufferAtTheTop) {
 
 TEST(OpenDisplay, ResetsTheControllerOncePerOpening) {
   Emulation emu;
-  emu.machine().ports().SetRecording(true);
+  emu.machine().tap().SetRecording(true);
   auto resets = [&] {
     int n = 0;
-    for (const PortTap::Access& a : emu.machine().ports().Accesses()) n += a.isOut && a.port == 0x2E6 && a.value == 1;
-    emu.machine().ports().Clear();
+    for (const BusAccess& a : emu.machine().tap().Accesses()) n += a.isOut && a.offset == kControlOffset && a.value == 1;
+    emu.machine().tap().Clear();
     return n;
   };
   EXPECT_THAT(emu.Commands("OpenDisplay 2\n"), ElementsAre("0"));

@@ -90,7 +90,7 @@ TEST(Reserved18, IgnoresItsWordsAndTouchesNothing) {
   Machine& m = *machine;
   m.Handshake(kMagicQuiet);
   const DriverState before = m.State();
-  m.ports().SetRecording(true);
+  m.tap().SetRecording(true);
   for (uint16_t fill : {0x0000, 0xFFFF, 0x8001}) {
     const uint16_t words[] = {fill, static_cast<uint16_t>(fill ^ 0x5A5A), 0x1234};
     std::vector<uint32_t> writes;
@@ -99,7 +99,7 @@ TEST(Reserved18, IgnoresItsWordsAndTouchesNothing) {
     EXPECT_TRUE(writes.empty());
   }
   EXPECT_TRUE(m.State() == before);
-  EXPECT_TRUE(m.ports().Accesses().empty());
+  EXPECT_TRUE(m.tap().Accesses().empty());
 }
 
 }  // namespace

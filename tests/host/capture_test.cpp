@@ -243,12 +243,12 @@ struct RecordedBoard {
     board.SetCommandObserver([this](const std::vector<uint16_t>& c) { commands.push_back(c); });
   }
   uint8_t In(uint8_t offset) {
-    const uint8_t v = board.In(static_cast<uint16_t>(kDataPortLow + offset));
+    const uint8_t v = board.Read(offset);
     records.push_back({records.size(), offset, false, v});
     return v;
   }
   void Out(uint8_t offset, uint8_t v) {
-    board.Out(static_cast<uint16_t>(kDataPortLow + offset), v);
+    board.Write(offset, v);
     records.push_back({records.size(), offset, true, v});
   }
   void Send(uint16_t w) {

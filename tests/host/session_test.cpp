@@ -58,7 +58,7 @@ TEST(Session, WithoutATranscriptCallsRunAndFaultsAreReported) {
     EXPECT_EQ(r.fault, "") << line;
   }
   EXPECT_EQ(m.dos().TakeConsoleOutput(), "");
-  EXPECT_TRUE(m.ports().Accesses().empty());
+  EXPECT_TRUE(m.tap().Accesses().empty());
   EXPECT_EQ(m.board().ScreenPixel(9, 9), 15);
 
   m.guard().SetPollLimit(5000);
@@ -104,8 +104,8 @@ TEST(SessionNames, NameEveryCommandAndCutAtTheHashGiveThePlainTranscript) {
       "RestoreScreenBlock\n"
       "GetColour\n";
   const auto unknownWord = [](Machine& m) {
-    m.board().Out(kDataPortLow, 99);
-    m.board().Out(kDataPortHigh, 0);
+    m.board().Write(kDataLowOffset, 99);
+    m.board().Write(kDataHighOffset, 0);
   };
   const std::vector<std::string> plain = Trace(script, false, false, unknownWord);
   const std::vector<std::string> named = Trace(script, true, false, unknownWord);
@@ -182,19 +182,6 @@ TEST(SessionBrief, LongCommandsShowTheirOperandsAndACount) {
     for (size_t i = 0; i + 1 < plain.size(); ++i)
       EXPECT_EQ(brief[i].substr(0, brief[i].find(" # ")), plain[i]) << "only the long line changes";
   }
-}
-
-TEST(PortGuard, BudgetStopsLongCommandStreams) {
-  const auto machine = test::NewMachine();
-  Machine& m = *machine;
-  Session session(m);
-  session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
-  m.guard().SetAccessBudget(1000);
-  CallReport r = RunOne(session, "OpenDisplay 1");
-  EXPECT_EQ(r.fault, "");
-  EXPECT_EQ(RunOne(session, "SetClipWindow 0 0 99 99").fault, "");
-  r = RunOne(session, "DrawGrid 1");
-  EXPECT_THAT(r.fault, HasSubstr("gave up after 1000 port accesses"));
 }
 
 }  // namespace

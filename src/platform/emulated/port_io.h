@@ -1,5 +1,5 @@
-// The ports of the emulated machine: the board, and the tap and guard in front
-// of it, implement this interface.
+// The ports of the emulated machine, as the native driver reaches them: the
+// machine's I/O bus implements this interface.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,10 @@ class PortIo {
   virtual ~PortIo() = default;
   virtual uint8_t In(uint16_t port) = 0;
   virtual void Out(uint16_t port, uint8_t value) = 0;
-  // The same accesses as SendPolledWord makes through In and Out; a device
-  // that can take them without three calls overrides this.
+  // The same accesses as SendPolledWord and ReceivePolledWord make through In
+  // and Out; a bus that can make them without three calls overrides these.
   virtual void SendWord(uint16_t w) { SendPolledWord(*this, w); }
+  virtual uint16_t ReceiveWord() { return ReceivePolledWord(*this); }
 };
 
 }  // namespace vidi

@@ -14,6 +14,7 @@ class PortIo {
   }
   void Out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "d"(port)); }
   void SendWord(uint16_t w) { SendPolledWord(*this, w); }
+  uint16_t ReceiveWord() { return ReceivePolledWord(*this); }
 };
 
 }  // namespace vidi

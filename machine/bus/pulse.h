@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/emulated/port_guard.h"
+#include "bus/gave_up.h"
 
 namespace vidi {
 
