@@ -1,8 +1,9 @@
 // Loads a fresh driver and runs a sequence of host calls with arguments, host
 // data and free memory taken from the input, through the far-call calling form.
 // After every call it checks what must always hold:
-//   - the stack moved by exactly the call's bytes and the call returned home;
-//   - the board's decoder is idle and no word it delivered is left unread;
+//   - the call was done (Machine::Invoke): the stack moved by exactly the
+//     call's bytes, the call returned home, and the board's decoder is idle
+//     (so no word it delivered is left unread);
 //   - every byte the driver wrote lies in its own blocks (zoom table, work
 //     buffer, label buffer) or in the output records it was handed, so memory
 //     outside them and the host data it read are unchanged;
@@ -53,29 +54,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.guard().SetPollLimit(10'000);
 
   const fuzz::Start start = fuzz::DecodeStart(in);
-  FarCallResult hs = m.Handshake(start.magic);
+  const CallResult hs = m.Handshake(start.magic);
   fuzz::LimitFreeMemory(m, start, m.dos().LargestFree());
-  if (hs.stackMoved != 4 || !hs.returnedHome || hs.regs.ax != kDriverSize) Fail("handshake broke", "DriverEntry");
+  if (!hs.Done() || hs.regs.ax != kDriverSize) Fail("handshake broke: " + FaultText(hs), "DriverEntry");
 
   for (int call = 0; call < fuzz::kMaxCalls && !in.Empty(); ++call) {
-    const fuzz::Call c = fuzz::DecodeCall(in, m.hostSegment());
+    const fuzz::Call c = fuzz::DecodeCall(in);
     const Operation& op = *c.op;
-    fuzz::PlaceData(m, c);
     std::vector<Range> allowed;
-    for (const fuzz::Output& o : c.outputs) allowed.push_back({Linear(o.at), Linear(o.at) + 8});
+    for (const auto& [begin, end] : fuzz::OutputRanges(m, c)) allowed.push_back({begin, end});
     AddBlocks(m, m.State(), allowed);
     if (std::getenv("VIDI_FUZZ_VERBOSE")) std::fprintf(stderr, "%s\n", fuzz::Describe(c).c_str());
     m.guard().SetAccessBudget(fuzz::kAccessBudget);
     std::vector<uint32_t> writes;
-    FarCallResult r = m.FarCall(m.OperationAddress(op.slot), c.words, &writes);
-    if (!r.gaveUp.empty()) return 0;  // an endless command stream, not a fault: drop the input
+    const CallResult r = m.Invoke(c.placed, &writes);
+    if (r.fault == CallFault::GaveUp) return 0;  // an endless command stream, not a fault: drop the input
     AddBlocks(m, m.State(), allowed);
 
-    if (r.outcome != CallOutcome::Done) Fail("no code at the slot's address", op.name);
-    if (r.stackMoved != op.bytes || !r.returnedHome)
-      Fail("stack moved by " + std::to_string(r.stackMoved) + " bytes", op.name);
-    if (!m.board().DecoderIdle() || m.board().PendingReadWords() != 0)
-      Fail("controller left out of step", op.name);
+    // No code, the stack moved wrongly, the controller left in a command.
+    if (!r.Done()) Fail(FaultText(r), op.name);
     for (uint32_t a : writes) {
       bool ok = false;
       for (const Range& range : allowed) ok = ok || range.Holds(a);

@@ -77,11 +77,12 @@ std::vector<uint32_t> Places(std::vector<uint32_t> writes, const Machine& m) {
   return writes;
 }
 
-void CompareAfterCall(Pair& p, const fuzz::Call& c, const FarCallResult& a, const FarCallResult& b,
+void CompareAfterCall(Pair& p, const fuzz::Call& c, const CallResult& a, const CallResult& b,
                       const std::vector<uint32_t>& writesA, const std::vector<uint32_t>& writesB) {
   const char* op = c.op->name;
-  if (!b.fault.empty()) Fail("the x86 back-end faulted: " + b.fault, op);
-  if (a.stackMoved != b.stackMoved || a.returnedHome != b.returnedHome) Fail("the calls returned differently", op);
+  if (b.fault == CallFault::CpuFault) Fail("the x86 back-end faulted: " + b.detail, op);
+  if (a.fault != b.fault || a.stackMoved != b.stackMoved)
+    Fail("the calls returned differently: " + FaultText(a) + " / " + FaultText(b), op);
   const bool resultsDiffer = (c.op->result == Result::Word && a.regs.ax != b.regs.ax) ||
                              (c.op->result == Result::Byte && (a.regs.ax & 0xFF) != (b.regs.ax & 0xFF)) ||
                              (c.op->result == Result::Far && (a.regs.ax != b.regs.ax || a.regs.dx != b.regs.dx));
@@ -110,8 +111,7 @@ void CompareAfterCall(Pair& p, const fuzz::Call& c, const FarCallResult& a, cons
 
   const std::vector<uint32_t> placesA = Places(writesA, p.native);
   if (placesA != Places(writesB, p.x86)) Fail("the calls wrote different places", op);
-  std::vector<std::pair<uint32_t, uint32_t>> allowed;
-  for (const fuzz::Output& o : c.outputs) allowed.push_back({Linear(o.at), Linear(o.at) + 8});
+  std::vector<std::pair<uint32_t, uint32_t>> allowed = fuzz::OutputRanges(p.native, c);
   if (s.zoomTable != 0) allowed.push_back({Linear(FarPtr{s.zoomTable, 0}), Linear(FarPtr{s.zoomTable, 0}) + 16u * s.zoomTableParagraphs});
   if (s.workBuffer.segment != 0) allowed.push_back({Linear(s.workBuffer), Linear(s.workBuffer) + kWorkBufferBytes});
   for (uint32_t a : placesA) {
@@ -135,9 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const fuzz::Start start = fuzz::DecodeStart(in);
-  const FarCallResult hsA = p.native.Handshake(start.magic);
-  const FarCallResult hsB = p.x86.Handshake(start.magic);
-  if (!hsB.fault.empty()) Fail("the x86 back-end faulted: " + hsB.fault, "DriverEntry");
+  const CallResult hsA = p.native.Handshake(start.magic);
+  const CallResult hsB = p.x86.Handshake(start.magic);
+  if (hsB.fault == CallFault::CpuFault) Fail("the x86 back-end faulted: " + hsB.detail, "DriverEntry");
   if (hsA.stackMoved != hsB.stackMoved || p.native.tap().Accesses() != p.x86.tap().Accesses() ||
       p.native.dos().TakeConsoleOutput() != p.x86.dos().TakeConsoleOutput())
     Fail("the handshakes differ", "DriverEntry");
@@ -148,19 +148,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint64_t instructionsLeft = kInstructionBudget;
   for (int call = 0; call < fuzz::kMaxCalls && !in.Empty() && instructionsLeft != 0; ++call) {
-    const fuzz::Call c = fuzz::DecodeCall(in, p.native.hostSegment());
+    const fuzz::Call c = fuzz::DecodeCall(in);
     p.x86.SetInstructionBudget(instructionsLeft);
     if (std::getenv("VIDI_FUZZ_VERBOSE")) std::fprintf(stderr, "%s\n", fuzz::Describe(c).c_str());
-    FarCallResult r[2];
+    CallResult r[2];
     std::vector<uint32_t> writes[2];
     for (int i = 0; i < 2; ++i) {
       Machine& m = *both[i];
-      fuzz::PlaceData(m, c);
       m.guard().SetAccessBudget(kAccessBudget);
-      r[i] = m.FarCall(m.OperationAddress(c.op->slot), c.words, &writes[i]);
+      r[i] = m.Invoke(c.placed, &writes[i]);
     }
-    if (!r[0].gaveUp.empty() || !r[1].gaveUp.empty()) {
-      if (r[0].gaveUp != r[1].gaveUp) Fail("only one back-end gave up: " + r[0].gaveUp + r[1].gaveUp, c.op->name);
+    if (r[0].fault == CallFault::GaveUp || r[1].fault == CallFault::GaveUp) {
+      if (r[0].fault != r[1].fault || r[0].detail != r[1].detail)
+        Fail("only one back-end gave up: " + FaultText(r[0]) + " / " + FaultText(r[1]), c.op->name);
       return 0;  // an endless command stream, not a fault: drop the input
     }
     // A call the native driver finished but the emulated CPU could not within

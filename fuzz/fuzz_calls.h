@@ -1,18 +1,22 @@
 // Host calls decoded from a fuzzer's input, shared by the call-sequence and the
 // differential targets (and their seed corpus): the handshake magic, an
 // optional limit on free memory, then calls of operation, argument words and
-// host data.
+// host data, each placed and made as every host call is (Place,
+// Machine::Invoke).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/image.h"
 #include "driver/operation_table.h"
 #include "fuzz_input.h"
+#include "host/host_call.h"
 #include "host/machine.h"
+#include "host/script.h"
 
 namespace vidi::fuzz {
 
@@ -34,20 +38,13 @@ inline uint16_t Word(FuzzInput& in) {
   return in.U16();
 }
 
-struct HostData {
-  FarPtr at;
-  std::vector<uint8_t> bytes;
-};
-
-struct Output {
-  FarPtr at;  // 8 bytes the driver may write
-};
-
+// A call: its operation, its arguments (a far pointer's data in `bytes`), and
+// where Place lays it out in the host's block.
 struct Call {
   const Operation* op = nullptr;
-  std::vector<uint16_t> words;  // in push order
-  std::vector<HostData> data;   // what the host places before the call
-  std::vector<Output> outputs;
+  ScriptArgs args;
+  std::vector<std::vector<uint8_t>> bytes;  // the arguments' data, which args views
+  PlacedCall placed;
 };
 
 struct Start {
@@ -63,34 +60,37 @@ inline Start DecodeStart(FuzzInput& in) {
   return s;
 }
 
-// The next call, with its pointer arguments in the host's block at `hostSegment`.
-inline Call DecodeCall(FuzzInput& in, uint16_t hostSegment) {
+// The next call: number arguments from the edges more often than chance
+// would, data of a length the input gives (a bitmap may be long), outputs
+// left to Place.
+inline Call DecodeCall(FuzzInput& in) {
   Call c;
   c.op = &Operations()[in.U8() % kSlotCount];
-  uint16_t dataAt = kHostDataOffset;
-  uint16_t outAt = kHostOutputOffset;
+  c.bytes.reserve(kMaxArgs);
+  ScriptArg* args = c.args.ResizeForOverwrite(static_cast<size_t>(c.op->ArgCount()));
   for (int i = 0; i < c.op->ArgCount(); ++i) {
     const Arg kind = c.op->args[i].kind;
+    args[i].kind = kind;
     if (!IsPointer(kind)) {
-      c.words.push_back(Word(in));
-      continue;
-    }
-    FarPtr at;
-    if (IsOutput(kind)) {
-      at = FarPtr{hostSegment, outAt};
-      c.outputs.push_back({at});
-      outAt = static_cast<uint16_t>(outAt + 8);
-    } else {
-      // Host data: a length, then that many bytes (a bitmap may be long).
+      args[i].word = Word(in);
+    } else if (!IsOutput(kind)) {
       const size_t length = kind == Arg::Bitmap ? in.U16() % 4096 : in.U8();
-      at = FarPtr{hostSegment, dataAt};
-      c.data.push_back({at, in.Bytes(length)});
-      dataAt = static_cast<uint16_t>(dataAt + c.data.back().bytes.size() + 1);
+      c.bytes.push_back(in.Bytes(length));
+      args[i].data = c.bytes.back();
     }
-    c.words.push_back(at.segment);
-    c.words.push_back(at.offset);
   }
+  c.placed = Place(*c.op, c.args);
   return c;
+}
+
+// Where the call's outputs lie on `m`, linear: [first, second).
+inline std::vector<std::pair<uint32_t, uint32_t>> OutputRanges(const Machine& m, const Call& c) {
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;
+  for (const PlacedCall::Output& out : c.placed.outputs) {
+    const uint32_t at = Linear(FarPtr{m.hostSegment(), out.offset});
+    ranges.push_back({at, at + 8});
+  }
+  return ranges;
 }
 
 // Limits the largest free block as the start asks, to at most `largest`
@@ -101,15 +101,9 @@ inline bool LimitFreeMemory(Machine& m, const Start& s, uint16_t largest) {
   return m.dos().LimitLargestFree(n);
 }
 
-inline void PlaceData(Machine& m, const Call& c) {
-  for (const HostData& d : c.data)
-    for (size_t k = 0; k < d.bytes.size(); ++k)
-      m.memory().Write8(Advance(d.at, static_cast<uint16_t>(k)), d.bytes[k]);
-}
-
 inline std::string Describe(const Call& c) {
   std::string s = c.op->name;
-  for (uint16_t w : c.words) s += " " + std::to_string(static_cast<int16_t>(w));
+  for (uint16_t w : c.placed.words) s += " " + std::to_string(static_cast<int16_t>(w));
   return s;
 }
 

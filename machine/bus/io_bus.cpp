@@ -38,4 +38,14 @@ void IoBus::Write(uint16_t offset, uint8_t value) {
   for (size_t i = 0; i < afterCount_; ++i) after_[i]->After(access);
 }
 
+void IoBus::SendOneByOne(uint16_t w) {
+  Accesses accesses{*this};
+  SendPolledWord(accesses, w);
+}
+
+uint16_t IoBus::ReceiveOneByOne() {
+  Accesses accesses{*this};
+  return ReceivePolledWord(accesses);
+}
+
 }  // namespace vidi

@@ -110,15 +110,13 @@ class IoBus final : public PortIo {
   void SendWord(uint16_t w) override {
     Tick();
     if (!Watched() && device_->TakeWordAtOnce(w)) return;
-    Accesses accesses{*this};
-    SendPolledWord(accesses, w);
+    SendOneByOne(w);
   }
   uint16_t ReceiveWord() override {
     Tick();
     uint16_t w = 0;
     if (!Watched() && device_->GiveWordAtOnce(w)) return w;
-    Accesses accesses{*this};
-    return ReceivePolledWord(accesses);
+    return ReceiveOneByOne();
   }
 
   // One access by offset, shown to the observers before and after it.
@@ -133,6 +131,8 @@ class IoBus final : public PortIo {
     void Out(uint16_t port, uint8_t value) { bus.Write(bus.Offset(port), value); }
   };
 
+  void SendOneByOne(uint16_t w);
+  uint16_t ReceiveOneByOne();
   uint16_t Offset(uint16_t port) const { return static_cast<uint16_t>(port - first_); }
   void Tick() {
     if (pulse_) pulse_->Tick();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -63,6 +64,7 @@ void Machine::Reset() {
   board_.PowerOn();
   guard_.Reset();
   tap_.Clear();
+  table_ = FarPtr{};
   DosResult host = dos_.Allocate(kHostProgramParagraphs);
   if (!host.ok()) throw std::runtime_error("no memory for the host program");
   hostSegment_ = host.value;
@@ -218,15 +220,49 @@ void Machine::DropImageOwnWrites(std::vector<uint32_t>& writes, uint16_t spAtCal
   });
 }
 
-FarCallResult Machine::Handshake(uint16_t magic, std::vector<uint32_t>* writes) {
-  memory_.Write16(Advance(hostBlock(), kHostBlockMagic), magic);
-  const uint16_t words[] = {hostBlock().segment, hostBlock().offset};
-  return FarCall(FarPtr{imageSegment_, kEntryJumpOffset}, words, writes);
+CallResult Machine::Invoke(const PlacedCall& call, std::vector<uint32_t>* writes) {
+  const uint16_t seg = hostSegment_;
+  for (const PlacedCall::Data& data : call.data) {
+    const FarPtr at{seg, data.offset};
+    for (uint32_t k = 0; k < data.size; ++k) memory_.Write8(Advance(at, static_cast<uint16_t>(k)), data.bytes[k]);
+  }
+  for (const PlacedCall::Output& out : call.outputs)
+    if (out.zeroFirst)
+      for (int k = 0; k < out.bytes; ++k) memory_.Write8(FarPtr{seg, static_cast<uint16_t>(out.offset + k)}, 0);
+  if (call.hostBlock) memory_.Write16(Advance(hostBlock(), kHostBlockMagic), call.magic);
+  FixedVector<uint16_t, 2 * kMaxArgs> words = call.words;
+  for (unsigned bits = call.segmentWords; bits != 0; bits &= bits - 1) words[std::countr_zero(bits)] = seg;
+
+  CallResult result;
+  const bool handshake = !call.op->HasSlot();
+  result.target = handshake ? FarPtr{imageSegment_, kEntryJumpOffset} : OperationAddress(call.op->slot);
+  const FarCallResult r = FarCall(result.target, std::span<const uint16_t>(words.data(), words.size()), writes);
+  result.regs = r.regs;
+  result.stackMoved = r.stackMoved;
+  result.stackBytes = call.StackBytes();
+  result.outOfInstructions = r.outOfInstructions;
+  result.instructions = r.instructions;
+  if (!r.gaveUp.empty()) {
+    result.fault = CallFault::GaveUp;
+    result.detail = r.gaveUp;
+  } else if (!r.fault.empty()) {
+    result.fault = CallFault::CpuFault;
+    result.detail = r.fault;
+  } else if (r.outcome == CallOutcome::NoCode) {
+    result.fault = CallFault::NoCode;
+  } else if (r.stackMoved != result.stackBytes || !r.returnedHome) {
+    result.fault = CallFault::StackMismatch;
+  } else if (!board_.DecoderIdle()) {
+    result.fault = CallFault::DecoderBusy;
+  }
+  // The table the host calls through from now on, from the HostBlock it handed over.
+  if (handshake && words.size() == 2)
+    table_ = memory_.ReadFar(Advance(FarPtr{words[0], words[1]}, kHostBlockOperations));
+  return result;
 }
 
 FarPtr Machine::OperationAddress(int slot) const {
-  FarPtr table = memory_.ReadFar(Advance(hostBlock(), kHostBlockOperations));
-  return FarPtr{table.segment, memory_.Read16(Advance(table, static_cast<uint16_t>(2 * slot)))};
+  return FarPtr{table_.segment, memory_.Read16(Advance(table_, static_cast<uint16_t>(2 * slot)))};
 }
 
 }  // namespace vidi

@@ -19,6 +19,7 @@
 #include "driver/driver.h"
 #include "driver/native_image.h"
 #include "host/dos_executable.h"
+#include "host/host_call.h"
 #include "bus/io_bus.h"
 #include "bus/port_guard.h"
 #include "bus/port_tap.h"
@@ -123,7 +124,19 @@ class Machine {
   // the host program's block, the board reset, and a freshly loaded driver.
   void Reset();
 
-  // Pushes `words` (first one first) on the host's stack and far-calls `target`.
+  // The one host call: places `call` in the host's segment (its data, its
+  // outputs zeroed, the HostBlock's magic, the segment words), far-calls it
+  // on this back-end through the table the last handshake handed out (the
+  // handshake itself through image offset 0) and judges how it ended. The
+  // writes are logged as FarCall logs them.
+  CallResult Invoke(const PlacedCall& call, std::vector<uint32_t>* writes = nullptr);
+  // The handshake's call, with `magic` in the HostBlock.
+  CallResult Handshake(uint16_t magic, std::vector<uint32_t>* writes = nullptr) {
+    return Invoke(PlaceHandshake(magic), writes);
+  }
+
+  // The far call itself, for tests of the calling form: pushes `words`
+  // (first one first) on the host's stack and far-calls `target`.
   // Every byte the driver writes during the call is logged in `writes`, except,
   // on the x86 back-end, what the image writes to its own variables and stack
   // (its data part but the LabelBuffer) and the registers its entry saves on the
@@ -131,12 +144,11 @@ class Machine {
   // the same places.
   FarCallResult FarCall(FarPtr target, std::span<const uint16_t> words, std::vector<uint32_t>* writes = nullptr);
 
-  // The handshake: writes `magic` into the HostBlock and far-calls image offset 0.
-  FarCallResult Handshake(uint16_t magic, std::vector<uint32_t>* writes = nullptr);
-
-  // The address of operation `slot`, as the host finds it: code segment of the
-  // table the handshake handed out, and the table's entry.
+  // The address of operation `slot`, as the host finds it: the code segment
+  // of the table the last handshake handed out, and the table's entry (none,
+  // 0000:0000 and what lies there, before the first handshake).
   FarPtr OperationAddress(int slot) const;
+  FarPtr OperationTable() const { return table_; }
 
  private:
   HostMemory memory_;
@@ -148,6 +160,7 @@ class Machine {
   IoBus bus_;
   uint16_t hostSegment_ = 0;
   uint16_t imageSegment_ = 0;
+  FarPtr table_;  // the OperationTable, as the last handshake's HostBlock gives it
   std::unique_ptr<Driver> driver_;               // native back-end
   std::shared_ptr<const DosExecutable> image_;   // x86 back-end
   std::unique_ptr<X86Cpu> cpu_;

@@ -8,7 +8,7 @@
 #include "driver/bytes.h"
 #include "driver/image.h"
 #include "host/arg_kinds.h"
-#include "host/session.h"
+#include "host/host_call.h"
 
 namespace vidi {
 namespace {
@@ -68,6 +68,20 @@ const Operation& PackRecord::Op() const {
   return call == kPackHandshake ? DriverEntryOperation() : Operations()[call];
 }
 
+PlacedCall PackRecord::Placed() const {
+  PlacedCall p;
+  p.op = &Op();
+  for (uint16_t w : words) p.words.push_back(w);
+  p.segmentWords = segmentWords;
+  size_t from = 0;
+  for (const Data& d : data) {
+    p.data.push_back({d.offset, d.bytes, bytes.data() + from});
+    from += d.bytes;
+  }
+  for (const Output& o : outputs) p.outputs.push_back({o.offset, o.bytes, o.zeroFirst, Arg::None, 0});
+  return p;
+}
+
 // ---------------------------------------------------------------- writer
 
 PackWriter::PackWriter(std::ostream& out, uint32_t records) : out_(out) {
@@ -78,46 +92,37 @@ PackWriter::PackWriter(std::ostream& out, uint32_t records) : out_(out) {
   Emit(out_, header);
 }
 
-void PackWriter::Handshake(uint16_t magic) {
-  ScriptArgs args;
-  args.push_back(ScriptArg{Arg::HostBlock, magic, {}});
-  Write(DriverEntryOperation(), args, 0);
-}
+void PackWriter::Handshake(uint16_t magic) { Write(PlaceHandshake(magic), 0); }
 
-void PackWriter::Write(const ScriptCall& call) { Write(*call.op, call.args, static_cast<uint32_t>(call.line)); }
+void PackWriter::Write(const ScriptCall& call) { Write(Place(*call.op, call.args), static_cast<uint32_t>(call.line)); }
 
-void PackWriter::Write(const Operation& op, const ScriptArgs& args, uint32_t line) {
-  const CallLayout l = LayOutCall(args);
-  const size_t dataCount = l.data.size() + (l.hostBlock ? 1 : 0);
+void PackWriter::Write(const PlacedCall& p, uint32_t line) {
+  const size_t dataCount = p.data.size() + (p.hostBlock ? 1 : 0);
   std::vector<uint8_t>& r = record_;
   r.clear();
-  Append16(r, op.HasSlot() ? op.slot : kPackHandshake);
+  Append16(r, p.op->HasSlot() ? p.op->slot : kPackHandshake);
   Append32(r, line);
-  Put8(r, static_cast<uint8_t>(l.words.size()));
+  Put8(r, static_cast<uint8_t>(p.words.size()));
   Put8(r, static_cast<uint8_t>(dataCount));
-  Put8(r, static_cast<uint8_t>(l.outputs.size()));
-  Put8(r, ResultCode(op.result));
-  Append16(r, l.segmentWords);
-  for (uint16_t w : l.words) Append16(r, w);
-  for (const CallLayout::Data& data : l.data) {
+  Put8(r, static_cast<uint8_t>(p.outputs.size()));
+  Put8(r, ResultCode(p.op->result));
+  Append16(r, p.segmentWords);
+  for (uint16_t w : p.words) Append16(r, w);
+  for (const PlacedCall::Data& data : p.data) {
     Append16(r, data.offset);
-    Append16(r, static_cast<uint16_t>(args[data.arg].data.size()));
+    Append16(r, static_cast<uint16_t>(data.size));
   }
-  if (l.hostBlock) {  // the magic is data like any other: two bytes in the HostBlock
+  if (p.hostBlock) {  // the magic is data like any other: two bytes in the HostBlock
     Append16(r, kHostBlockOffset + kHostBlockMagic);
     Append16(r, 2);
   }
-  for (const CallLayout::Output& out : l.outputs) {
+  for (const PlacedCall::Output& out : p.outputs) {
     Append16(r, out.offset);
     Put8(r, out.bytes);
-    const bool zero = HostKind(out.kind).placed == Placed::Output;
-    Put8(r, static_cast<uint8_t>(static_cast<uint8_t>(OutputOf(out.kind)) | (zero ? kPackZeroFirst : 0)));
+    Put8(r, static_cast<uint8_t>(static_cast<uint8_t>(OutputOf(out.kind)) | (out.zeroFirst ? kPackZeroFirst : 0)));
   }
-  for (const CallLayout::Data& data : l.data) {
-    const std::span<const uint8_t> bytes = args[data.arg].data;
-    r.insert(r.end(), bytes.begin(), bytes.end());
-  }
-  if (l.hostBlock) Append16(r, l.magic);
+  for (const PlacedCall::Data& data : p.data) r.insert(r.end(), data.bytes, data.bytes + data.size);
+  if (p.hostBlock) Append16(r, p.magic);
   Emit(out_, r);
   ++written_;
 }
@@ -338,45 +343,29 @@ ReplayStatus ReplayOnMachine(Machine& machine, std::istream& packStream, std::os
   };
   if (!pack.Start()) return end(ReplayStatus::BadPack, pack.Error());
 
-  HostMemory& m = machine.memory();
+  const HostMemory& m = machine.memory();
   const uint16_t seg = machine.hostSegment();
   results.Loaded(machine.imageSegment(), seg, FreeTop(machine.dos()));
-  FarPtr table;  // from the last handshake; the reader lets no call come before the first
   PackRecord r;
   while (pack.Next(r)) {
     // Named as REPLAY.COM names it, which knows slots, not names.
     const std::string name = RecordName(done + 1) + " (script line " + std::to_string(r.line) + ", " +
                              (r.call == kPackHandshake ? std::string("DriverEntry")
                                                        : "slot " + std::to_string(r.call)) + ")";
-    size_t from = 0;
-    for (const PackRecord::Data& d : r.data) {
-      for (uint16_t k = 0; k < d.bytes; ++k)
-        m.Write8(FarPtr{seg, static_cast<uint16_t>(d.offset + k)}, r.bytes[from + k]);
-      from += d.bytes;
+    const CallResult result = machine.Invoke(r.Placed());
+    // REPLAY.COM cannot see the controller: a command left unfinished is no failure of its.
+    switch (result.fault) {
+      case CallFault::None:
+      case CallFault::DecoderBusy: break;
+      case CallFault::GaveUp:
+      case CallFault::CpuFault: return end(ReplayStatus::CallFailed, name + ": " + result.detail);
+      case CallFault::NoCode:
+        return end(ReplayStatus::CallFailed, name + ": no driver code at " + FormatFar(result.target));
+      case CallFault::StackMismatch: return end(ReplayStatus::CallFailed, name + ": " + FaultText(result));
     }
-    for (const PackRecord::Output& o : r.outputs)
-      if (o.zeroFirst)
-        for (uint16_t k = 0; k < o.bytes; ++k) m.Write8(FarPtr{seg, static_cast<uint16_t>(o.offset + k)}, 0);
-    std::vector<uint16_t> words = r.words;
-    for (size_t w = 0; w < words.size(); ++w)
-      if (r.segmentWords >> w & 1) words[w] = static_cast<uint16_t>(words[w] + seg);
-
-    const FarPtr target = r.call == kPackHandshake
-                              ? FarPtr{machine.imageSegment(), kEntryJumpOffset}
-                              : FarPtr{table.segment, m.Read16(Advance(table, static_cast<uint16_t>(2 * r.call)))};
-    const FarCallResult call = machine.FarCall(target, words);
-    if (!call.gaveUp.empty()) return end(ReplayStatus::CallFailed, name + ": " + call.gaveUp);
-    if (!call.fault.empty()) return end(ReplayStatus::CallFailed, name + ": " + call.fault);
-    if (call.outcome == CallOutcome::NoCode)
-      return end(ReplayStatus::CallFailed, name + ": no driver code at " + FormatFar(target));
-    const int expected = static_cast<int>(2 * words.size());
-    if (call.stackMoved != expected || !call.returnedHome)
-      return end(ReplayStatus::CallFailed, name + ": the call removed " + std::to_string(call.stackMoved) +
-                                               " bytes from the stack, expected " + std::to_string(expected));
     if (r.call == kPackHandshake) {
       // The table the handshake handed out, through the HostBlock it was given.
-      const FarPtr block{words[0], words[1]};  // the reader lets no handshake have other words
-      table = m.ReadFar(Advance(block, kHostBlockOperations));
+      const FarPtr table = machine.OperationTable();
       if (table.segment != machine.imageSegment())
         return end(ReplayStatus::CallFailed, name + ": the handshake handed out an OperationTable at " +
                                                  FormatFar(table) + ", outside the driver");
@@ -384,7 +373,7 @@ ReplayStatus ReplayOnMachine(Machine& machine, std::istream& packStream, std::os
     std::vector<uint8_t> kept;
     for (const PackRecord::Output& o : r.outputs)
       for (uint16_t k = 0; k < o.bytes; ++k) kept.push_back(m.Read8(FarPtr{seg, static_cast<uint16_t>(o.offset + k)}));
-    results.Call(call.regs.ax, call.regs.dx, kept);
+    results.Call(result.regs.ax, result.regs.dx, kept);
     ++done;
   }
   if (!pack.Error().empty()) return end(ReplayStatus::BadPack, pack.Error());

@@ -3,7 +3,7 @@
 // VIDI.EXE under a real DOS; and the results file it writes. docs/pack.md
 // describes both formats field by field.
 //
-// A pack record holds a call as Session::Call makes it (LayOutCall): the
+// A pack record holds a call as Place lays it out (host/host_call.h): the
 // argument words in push order, the data to place in the host's segment, and
 // the outputs to zero before the call and keep after it. Segment words are
 // relative: REPLAY adds the segment of its own 64 KiB work area, where the
@@ -11,7 +11,8 @@
 // kHostDataOffset).
 //
 // ReplayOnMachine is the reference: it runs a pack on the emulated machine
-// exactly as REPLAY.COM runs it and writes the results file REPLAY would write.
+// exactly as REPLAY.COM runs it, each record through Machine::Invoke, and
+// writes the results file REPLAY would write.
 // DescribeResults turns a results file into lines that compare equal between
 // the two, the segments DOS handed out shown relative to where each DOS put
 // the driver and the top of its free memory.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "driver/operation_table.h"
+#include "host/host_call.h"
 #include "host/machine.h"
 #include "host/script.h"
 
@@ -67,8 +69,9 @@ struct PackRecord {
   std::vector<uint8_t> bytes;  // every data block's bytes, back to back
   std::vector<Output> outputs;
 
-  // The operation or DriverEntry the record calls.
+  // The operation or DriverEntry the record calls, and the call as it is placed.
   const Operation& Op() const;
+  PlacedCall Placed() const;
 };
 
 // Writes a pack: the header (with the number of records to come), then one
@@ -79,7 +82,7 @@ class PackWriter {
   // The handshake vidi makes before the first line, with `magic` in the HostBlock.
   void Handshake(uint16_t magic);
   void Write(const ScriptCall& call);
-  void Write(const Operation& op, const ScriptArgs& args, uint32_t line);
+  void Write(const PlacedCall& call, uint32_t line);
   uint32_t Written() const { return written_; }
   bool Failed() const;
 

@@ -1,11 +1,9 @@
 #include "host/session.h"
 
-#include <bit>
 #include <optional>
 #include <span>
 
 #include "controller/colour.h"
-#include "driver/image.h"
 #include "driver/operation_table.h"
 #include "host/arg_kinds.h"
 #include "host/screenshot.h"
@@ -63,7 +61,7 @@ constexpr Meaning kMeanings[] = {
 };
 
 // " # key value: meaning", the meanings separated by "; ", or nothing.
-std::string Meanings(const Operation& op, const FarCallResult& r, std::span<const Shown> shown,
+std::string Meanings(const Operation& op, const CallResult& r, std::span<const Shown> shown,
                      const HostMemory& m) {
   std::string text;
   for (const Meaning& meaning : kMeanings) {
@@ -132,8 +130,7 @@ std::vector<std::string> Session::TakeEventLines() {
   return lines;
 }
 
-CallReport Session::Finish(std::string_view text, const FarCallResult& result, int expectedBytes,
-                           std::string&& resultLine) {
+CallReport Session::Finish(std::string_view text, const CallResult& result, std::string&& resultLine) {
   CallReport report;
   if (transcript_ == Transcript::None) {
     machine_.dos().DropConsoleOutput();  // not shown; not kept either
@@ -142,122 +139,48 @@ CallReport Session::Finish(std::string_view text, const FarCallResult& result, i
     for (std::string& line : TakeEventLines()) report.lines.push_back(std::move(line));
     if (!resultLine.empty()) report.lines.push_back(std::move(resultLine));
   }
-
-  if (!result.gaveUp.empty()) {
-    report.fault = result.gaveUp;
-  } else if (!result.fault.empty()) {
-    report.fault = result.fault;
-  } else if (result.outcome == CallOutcome::NoCode) {
-    report.fault = "no driver code at the called address";
-  } else if (result.stackMoved != expectedBytes || !result.returnedHome) {
-    report.fault = "the call removed " + std::to_string(result.stackMoved) + " bytes from the stack, expected " +
-                   std::to_string(expectedBytes);
-  } else if (!machine_.board().DecoderIdle()) {
-    report.fault = "the controller was left in the middle of a command";
-  }
+  if (!result.Done()) report.fault = FaultText(result);
   return report;
 }
 
-CallReport Session::Handshake(uint16_t magic, std::string_view text) {
-  ScriptArgs args;
-  args.push_back(ScriptArg{Arg::HostBlock, magic, {}});
-  return Call(DriverEntryOperation(), args, text);
-}
+CallReport Session::Handshake(uint16_t magic, std::string_view text) { return Call(PlaceHandshake(magic), text); }
 
-CallReport Session::Run(const ScriptCall& call) { return Call(*call.op, call.args, call.text); }
+CallReport Session::Run(const ScriptCall& call) { return Call(Place(*call.op, call.args), call.text); }
 
-CallLayout LayOutCall(const ScriptArgs& args) {
-  CallLayout l;
-  uint16_t data = kHostDataOffset;
-  uint16_t out = kHostOutputOffset;
-  uint16_t* const w = l.words.data();
-  size_t words = 0;  // kept here, not in l, until the end
-  const size_t count = args.size();
-  for (size_t i = 0; i < count; ++i) {
-    const ScriptArg& a = args[i];
-    const HostArgKind& kind = HostKind(a.kind);
-    if (kind.placed == Placed::Word) {  // the usual argument, first
-      w[words++] = a.word;
-      continue;
-    }
-    uint16_t at = 0;
-    switch (kind.placed) {
-      case Placed::Nothing: continue;
-      case Placed::Word: continue;  // taken above
-      case Placed::Data:
-        at = data;
-        l.data.push_back({at, static_cast<uint8_t>(i)});
-        data = static_cast<uint16_t>(data + ((a.data.size() + 1) & ~size_t{1}));
-        break;
-      case Placed::Output:
-        at = out;
-        out = static_cast<uint16_t>(out + 8);
-        break;
-      case Placed::HostBlock:
-        at = kHostBlockOffset;
-        l.hostBlock = true;
-        l.magic = a.word;
-        break;
-    }
-    if (kind.placed != Placed::Data) l.outputs.push_back({at, kind.bytes, a.kind, static_cast<uint8_t>(i)});
-    l.segmentWords = static_cast<uint16_t>(l.segmentWords | 1u << words);
-    w[words++] = 0;
-    w[words++] = at;
-  }
-  l.words.ResizeForOverwrite(words);
-  return l;
-}
-
-CallReport Session::Call(const Operation& op, const ScriptArgs& args, std::string_view text) {
-  HostMemory& m = machine_.memory();
+CallReport Session::Call(const PlacedCall& placed, std::string_view text) {
+  const Operation& op = *placed.op;
+  const HostMemory& m = machine_.memory();
   const uint16_t seg = machine_.hostSegment();
-  const CallLayout l = LayOutCall(args);
-  for (const CallLayout::Data& data : l.data) {
-    const FarPtr at{seg, data.offset};
-    const std::span<const uint8_t> bytes = args[data.arg].data;
-    for (size_t k = 0; k < bytes.size(); ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), bytes[k]);
-  }
-  FixedVector<Shown, kMaxArgs> shown;
-  for (const CallLayout::Output& out : l.outputs) {
-    const HostArgKind& kind = HostKind(out.kind);
-    const FarPtr at{seg, out.offset};
-    if (kind.placed == Placed::Output)
-      for (int k = 0; k < out.bytes; ++k) m.Write8(Advance(at, static_cast<uint16_t>(k)), 0);
-    if (kind.show) shown.push_back({op.args[out.arg].name, &kind, at, false});
-  }
-  if (l.hostBlock) m.Write16(Advance(machine_.hostBlock(), kHostBlockMagic), l.magic);
-  FixedVector<uint16_t, 2 * kMaxArgs> words = l.words;
-  for (unsigned bits = l.segmentWords; bits != 0; bits &= bits - 1) words[std::countr_zero(bits)] = seg;
-
-  // The handshake is reached through image offset 0, every other call through its slot.
-  const FarPtr target =
-      op.HasSlot() ? machine_.OperationAddress(op.slot) : FarPtr{machine_.imageSegment(), kEntryJumpOffset};
   // Only a result line needs to know what the call wrote.
   const bool transcript = transcript_ != Transcript::None;
   writes_.clear();
-  FarCallResult r = machine_.FarCall(target, std::span<const uint16_t>(words.data(), words.size()),
-                                     transcript ? &writes_ : nullptr);
+  const CallResult r = machine_.Invoke(placed, transcript ? &writes_ : nullptr);
+  if (!transcript) return Finish(text, r, {});
 
   std::string line;
-  if (transcript) {
-    switch (op.result) {
-      case Result::None: break;
-      case Result::Word: line = " result=" + std::to_string(r.regs.ax); break;
-      case Result::Byte: line = " result=" + std::to_string(r.regs.ax & 0xFF); break;
-      case Result::Far: line = " result=" + FormatFar(FarPtr{r.regs.dx, r.regs.ax}); break;
-    }
-    for (Shown& out : shown) {
-      out.written = WasWritten(writes_, out.at, out.kind->bytes);
-      if (out.written) line += out.kind->show(m, out.name, out.at, writes_);
-    }
-    if (!line.empty() && r.outcome == CallOutcome::Done && r.fault.empty()) {
-      line = "= " + std::string(op.name) + line;
-      if (names_) line += Meanings(op, r, shown, m);
-    } else {
-      line.clear();
-    }
+  switch (op.result) {
+    case Result::None: break;
+    case Result::Word: line = " result=" + std::to_string(r.regs.ax); break;
+    case Result::Byte: line = " result=" + std::to_string(r.regs.ax & 0xFF); break;
+    case Result::Far: line = " result=" + FormatFar(FarPtr{r.regs.dx, r.regs.ax}); break;
   }
-  return Finish(text, r, op.bytes, std::move(line));
+  FixedVector<Shown, kMaxArgs> shown;
+  for (const PlacedCall::Output& out : placed.outputs) {
+    const HostArgKind& kind = HostKind(out.kind);
+    if (!kind.show) continue;
+    const FarPtr at{seg, out.offset};
+    const bool written = WasWritten(writes_, at, kind.bytes);
+    shown.push_back({op.args[out.arg].name, &kind, at, written});
+    if (written) line += kind.show(m, op.args[out.arg].name, at, writes_);
+  }
+  // A call that never ran to its end, or had no code to run, has no results to show.
+  if (!line.empty() && r.fault != CallFault::NoCode && r.fault != CallFault::CpuFault) {
+    line = "= " + std::string(op.name) + line;
+    if (names_) line += Meanings(op, r, shown, m);
+  } else {
+    line.clear();
+  }
+  return Finish(text, r, std::move(line));
 }
 
 }  // namespace vidi

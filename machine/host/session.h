@@ -1,5 +1,6 @@
-// Runs script calls on an emulated machine and writes their transcript: the call,
-// the controller commands it caused, the console output and what it returned.
+// Runs script calls on an emulated machine (Place, Machine::Invoke) and turns
+// what each did into its transcript: the call, the controller commands it
+// caused, the console output and what it returned.
 #pragma once
 
 #include <cstdint>
@@ -34,34 +35,6 @@ enum class Transcript { Commands, Ports, None };
 constexpr size_t kBriefOperands = 64;
 std::string FormatCommandLine(std::span<const uint16_t> words, bool names, bool brief);
 
-// Where a call's arguments go in the host program's segment, exactly as
-// Session::Call places them, with the segment itself left out: `vidi pack`
-// writes the same layout for REPLAY.COM, which adds its own work segment.
-struct CallLayout {
-  struct Data {
-    uint16_t offset;  // in the host's segment
-    uint8_t arg;      // the argument whose bytes are placed there before the call
-  };
-  struct Output {
-    uint16_t offset;  // in the host's segment
-    uint8_t bytes;    // what the call may write there
-    Arg kind;         // an output kind: zeroed before the call; HostBlock: left as it is
-    uint8_t arg;      // the argument's index in the operation's list
-  };
-
-  // The argument words in the order they are pushed; the segment word of a
-  // far pointer is 0 here and its bit is set in segmentWords.
-  FixedVector<uint16_t, 2 * kMaxArgs> words;
-  uint16_t segmentWords = 0;
-  FixedVector<Data, kMaxArgs> data;  // strings, dot lists, bitmaps from kHostDataOffset on
-  FixedVector<Output, kMaxArgs> outputs;  // the output arguments and the HostBlock, in argument order
-  bool hostBlock = false;  // the HostBlock at kHostBlockOffset gets `magic` before the call
-  uint16_t magic = 0;
-};
-
-// The layout of a call with these arguments (one per table argument).
-CallLayout LayOutCall(const ScriptArgs& args);
-
 class Session {
  public:
   explicit Session(Machine& machine, Transcript transcript = Transcript::Commands);
@@ -80,9 +53,8 @@ class Session {
   CallReport Handshake(uint16_t magic, std::string_view text);
 
  private:
-  CallReport Call(const Operation& op, const ScriptArgs& args, std::string_view text);
-  CallReport Finish(std::string_view text, const FarCallResult& result, int expectedBytes,
-                    std::string&& resultLine);
+  CallReport Call(const PlacedCall& placed, std::string_view text);
+  CallReport Finish(std::string_view text, const CallResult& result, std::string&& resultLine);
   std::vector<std::string> TakeEventLines();
 
   Machine& machine_;

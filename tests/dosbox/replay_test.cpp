@@ -332,7 +332,7 @@ TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
     std::ostringstream out;
     PackWriter writer(out, 2);
     writer.Handshake(kMagicQuiet);
-    writer.Write(*FindOperation("SetColour"), ScriptArgs{}, 3);
+    writer.Write(Place(*FindOperation("SetColour"), ScriptArgs{}), 3);
     cases.push_back({out.str(), "bad pack: record 2 has fewer words than slot 8 takes"});
   }
   {
@@ -342,7 +342,7 @@ TEST(Replay, BadRecordsAndAWrongStackStopTheReplayAsTheyStopTheReference) {
     ScriptArgs two;  // SetColour removes one word
     two.push_back(ScriptArg{Arg::Byte, 3, {}});
     two.push_back(ScriptArg{Arg::Byte, 4, {}});
-    writer.Write(*FindOperation("SetColour"), two, 7);
+    writer.Write(Place(*FindOperation("SetColour"), two), 7);
     cases.push_back({out.str(), "record 2 (script line 7, slot 8): the call removed 2 bytes from the stack, expected 4",
                      ReplayStatus::CallFailed});
   }

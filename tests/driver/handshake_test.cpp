@@ -45,11 +45,11 @@ TEST_P(HandshakeTest, FillsTheHostBlockAndTrimsOnlyWhenAsked) {
   HostMemory& mem = m.memory();
   mem.Write16(Advance(m.hostBlock(), kHostBlockColourCount), 0x1234);  // the host's own value
 
-  FarCallResult r = m.Handshake(c.magic);
+  const CallResult r = m.Handshake(c.magic);
 
+  EXPECT_EQ(FaultText(r), "");
   EXPECT_EQ(r.regs.ax, DriverSizeOf(m));
   EXPECT_EQ(r.stackMoved, 4);
-  EXPECT_TRUE(r.returnedHome);
   EXPECT_EQ(mem.Read16(Advance(m.hostBlock(), kHostBlockDriverCode)), 13);
   EXPECT_EQ(mem.ReadFar(Advance(m.hostBlock(), kHostBlockOperations)),
             (FarPtr{m.imageSegment(), kOperationTableOffset}))
@@ -76,7 +76,7 @@ TEST(Handshake, RepeatedHandshakesGiveTheSameTable) {
   Machine& m = *machine;
   FarPtr first{};
   for (uint16_t magic : {0xA55A, 0xA55B, 0x0000, 0xA55A}) {
-    FarCallResult r = m.Handshake(magic);
+    const CallResult r = m.Handshake(magic);
     EXPECT_EQ(r.regs.ax, DriverSizeOf(m));
     FarPtr table = m.memory().ReadFar(Advance(m.hostBlock(), kHostBlockOperations));
     if (first == FarPtr{}) first = table;

@@ -202,7 +202,7 @@ TEST(Pack, DescribedResultsShowSegmentsRelativeToWhereDosPutThings) {
 TEST(Pack, ACallBeforeAnyHandshakeStopsTheReplay) {
   std::ostringstream bytes;
   PackWriter writer(bytes, 1);
-  writer.Write(*FindOperation("GetColour"), ScriptArgs{}, 1);
+  writer.Write(Place(*FindOperation("GetColour"), ScriptArgs{}), 1);
   std::unique_ptr<Machine> machine = test::NewMachine();
   std::istringstream in(bytes.str());
   std::stringstream out;
