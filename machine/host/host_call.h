@@ -12,7 +12,7 @@
 #include "driver/calling_form.h"
 #include "driver/operation_table.h"
 #include "host/fixed_vector.h"
-#include "host/script.h"
+#include "host/call_list.h"
 #include "platform/far_ptr.h"
 
 namespace vidi {
