@@ -6,11 +6,11 @@
 // when no observer watches each access: the bus's fast path.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "bus/pulse.h"
+#include "host/fixed_vector.h"
 #include "platform/ports.h"
 
 namespace vidi {
@@ -107,17 +107,8 @@ class IoBus final : public PortIo {
     Tick();
     Write(Offset(port), value);
   }
-  void SendWord(uint16_t w) override {
-    Tick();
-    if (!Watched() && device_->TakeWordAtOnce(w)) return;
-    SendOneByOne(w);
-  }
-  uint16_t ReceiveWord() override {
-    Tick();
-    uint16_t w = 0;
-    if (!Watched() && device_->GiveWordAtOnce(w)) return w;
-    return ReceiveOneByOne();
-  }
+  void SendWord(uint16_t w) override;
+  uint16_t ReceiveWord() override;
 
   // One access by offset, shown to the observers before and after it.
   uint8_t Read(uint16_t offset);
@@ -131,8 +122,6 @@ class IoBus final : public PortIo {
     void Out(uint16_t port, uint8_t value) { bus.Write(bus.Offset(port), value); }
   };
 
-  void SendOneByOne(uint16_t w);
-  uint16_t ReceiveOneByOne();
   uint16_t Offset(uint16_t port) const { return static_cast<uint16_t>(port - first_); }
   void Tick() {
     if (pulse_) pulse_->Tick();
@@ -143,14 +132,12 @@ class IoBus final : public PortIo {
   friend class BusObserver;
   void Refresh();
 
-  using Observers = std::array<BusObserver*, kMaxObservers>;
+  using Observers = FixedVector<BusObserver*, kMaxObservers>;
   const uint16_t first_;
   BusDevice* const device_;
   Pulse* pulse_ = nullptr;
-  Observers attached_{};
-  size_t attachedCount_ = 0;
-  Observers before_{}, after_{};  // those to be shown each, in the order attached
-  size_t beforeCount_ = 0, afterCount_ = 0;
+  Observers attached_;
+  Observers before_, after_;  // those to be shown each access, in the order attached
   bool watched_ = false;
 };
 
