@@ -1,7 +1,7 @@
 // Arbitrary text through the script parser: it must never crash or hang, a
 // script it accepts must give calls that match the operation table, and the
 // quick path for plain lines must give, line for line, what the full parse
-// gives.
+// gives, warnings included.
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto a = quick.Record(), b = full.Record();
     if (!std::equal(a.begin(), a.end(), b.begin(), b.end())) std::abort();
     if (quick.Errors().size() != full.Errors().size()) std::abort();
+    if (quick.LineWarnings().size() != full.LineWarnings().size()) std::abort();
+    for (size_t i = 0; i < quick.LineWarnings().size(); ++i)
+      if (vidi::FormatWarning("", quick.LineWarnings()[i]) != vidi::FormatWarning("", full.LineWarnings()[i]))
+        std::abort();
     return !quick.GaveUp();
   });
   for (size_t i = 0; i < quick.Errors().size(); ++i)

@@ -57,26 +57,25 @@ constexpr const char* kLeftOut = "not written: vidi supplies the memory";
 // One row per kind, in the enum's order; a row left out would read as
 // Arg::None and fail the check below.
 constexpr HostArgKind kHostArgKinds[kArgKindCount] = {
-    {Arg::None, Written::Nothing, Placed::Nothing, "", "", false, false, 0, nullptr},
-    {Arg::Signed, Written::Number, Placed::Word, kNumber, "number, -32768 to 32767", false, false, 0, nullptr},
-    {Arg::Unsigned, Written::Number, Placed::Word, kNumber, "number, 0 to 65535", false, false, 0, nullptr},
-    {Arg::Byte, Written::Number, Placed::Word, kNumber, "number, its low byte used", false, false, 0, nullptr},
-    {Arg::Ignored, Written::Number, Placed::Word, kNumber, "number, not read", false, false, 0, nullptr},
+    {Arg::None, Written::Nothing, Placed::Nothing, "", "", false, false, 0, nullptr, 0, 0},
+    {Arg::Signed, Written::Number, Placed::Word, kNumber, "", false, false, 0, nullptr, -32768, 32767},
+    {Arg::Unsigned, Written::Number, Placed::Word, kNumber, "", false, false, 0, nullptr, 0, 65535},
+    {Arg::Byte, Written::Number, Placed::Word, kNumber, "", false, false, 0, nullptr, 0, 255},
+    {Arg::Ignored, Written::Number, Placed::Word, kNumber, ", not read", false, false, 0, nullptr, -32768, 65535},
     {Arg::CountedText, Written::Data, Placed::Data, "a string or x\"...\" bytes",
-     "\"string\" (a count byte is put in front)", true, false, 0, nullptr},
+     "\"string\" (a count byte is put in front)", true, false, 0, nullptr, 0, 0},
     {Arg::Text, Written::Data, Placed::Data, "a string or x\"...\" bytes", "\"string\" (a 0 byte is put after it)",
-     false, true, 0, nullptr},
+     false, true, 0, nullptr, 0, 0},
     {Arg::DotList, Written::DataOrPairs, Placed::Data, "(x,y) pairs, x\"...\" bytes or a string",
-     "(x,y) pairs, a \"string\" or x\"..\" bytes", false, false, 0, nullptr},
+     "(x,y) pairs, a \"string\" or x\"..\" bytes", false, false, 0, nullptr, 0, 0},
     {Arg::Bitmap, Written::Data, Placed::Data, "x\"...\" bytes or a string", "x\"..\" bytes or a \"string\"", false,
-     false, 0, nullptr},
-    {Arg::HostBlock, Written::Number, Placed::HostBlock, kNumber,
-     "number, 0 to 65535: the magic, which vidi puts in its HostBlock", false, false, kHostBlockBytes,
-     &ShowHostBlock},
-    {Arg::SegmentOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 2, &ShowSegment},
-    {Arg::WordOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 2, &ShowWord},
-    {Arg::ByteOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 1, &ShowByte},
-    {Arg::RasterOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 6, &ShowRasterRecord},
+     false, 0, nullptr, 0, 0},
+    {Arg::HostBlock, Written::Number, Placed::HostBlock, kNumber, ": the magic, which vidi puts in its HostBlock",
+     false, false, kHostBlockBytes, &ShowHostBlock, 0, 65535},
+    {Arg::SegmentOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 2, &ShowSegment, 0, 0},
+    {Arg::WordOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 2, &ShowWord, 0, 0},
+    {Arg::ByteOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 1, &ShowByte, 0, 0},
+    {Arg::RasterOut, Written::Nothing, Placed::Output, "", kLeftOut, false, false, 6, &ShowRasterRecord, 0, 0},
 };
 
 static_assert(
@@ -89,10 +88,32 @@ static_assert(
         if ((h.written == Written::Nothing) != (d.output || d.kind == Arg::None)) return false;
         if ((h.placed == Placed::Word) != (d.words == 1)) return false;
         if ((h.placed == Placed::Output) != d.output) return false;
+        // A number's range lies within the numbers a script may write, and is either all of them or
+        // 256 or 65536 wide, so that a number taken into it keeps the low bits the argument uses.
+        const int32_t width = h.greatest - h.least + 1;
+        if ((h.written == Written::Number) != (width > 1)) return false;
+        const bool all = h.least == -32768 && h.greatest == 65535;
+        if (width > 1 && (h.least < -32768 || h.greatest > 65535 || !(all || width == 256 || width == 65536)))
+          return false;
       }
       return true;
     }(),
     "the host records are in the enum's order and agree with the driver's");
+
+int32_t ValueInRange(const HostArgKind& kind, int32_t number) {
+  if (number >= kind.least && number <= kind.greatest) return number;
+  const int32_t width = kind.greatest - kind.least + 1;
+  return kind.least + ((number - kind.least) % width + width) % width;
+}
+
+std::string ScriptForm(const HostArgKind& kind) {
+  if (kind.written != Written::Number) return kind.form;
+  std::string form = "number, " + std::to_string(kind.least) + " to " + std::to_string(kind.greatest);
+  if (kind.least > -32768 || kind.greatest < 65535)
+    form += kind.greatest == 255 ? " (of a 16-bit number, its low byte, with a warning)"
+                                 : " (a 16-bit number beyond it wraps into it, with a warning)";
+  return form + kind.form;
+}
 
 bool WasWritten(const Writes& writes, FarPtr at, int size) {
   for (int i = 0; i < size; ++i) {

@@ -42,12 +42,24 @@ struct HostArgKind {
   Written written;
   Placed placed;
   const char* wanted;  // what a script error says the argument must be
-  const char* form;    // how a script writes it, in help's words
+  const char* form;    // how a script writes it, in help's words (for a number, after its range)
   bool countByte;      // a quoted string gets a count byte in front (at most 255 characters)
   bool terminator;     // a quoted string gets a 0 byte after it
   uint8_t bytes;       // bytes the call writes through it: provided zeroed for an output
   ShowWritten show;    // shown when the call wrote any of those bytes; null for none
+  // A number's range. A number beyond it that fits 16 bits (-32768 to 65535)
+  // still gives its word, taken into the range modulo 2^16 (modulo 256 for a
+  // byte), as a host passing that word would, and the parser warns.
+  int32_t least, greatest;
 };
+
+// The value a number gives an argument of this kind: itself within the range,
+// else taken into it modulo 2^16 (a byte: 256).
+int32_t ValueInRange(const HostArgKind& kind, int32_t number);
+
+// How a script writes an argument of this kind, in help's words: for a number
+// its range and what becomes of a number beyond it.
+std::string ScriptForm(const HostArgKind& kind);
 
 // One per kind, in the enum's order (arg_kinds.cpp checks that it covers them all).
 extern const HostArgKind kHostArgKinds[kArgKindCount];

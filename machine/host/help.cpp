@@ -37,7 +37,7 @@ std::string Anchor(std::string_view name) {
 
 }  // namespace
 
-std::string ScriptForm(Arg kind) { return HostKind(kind).form; }
+std::string ScriptForm(Arg kind) { return ScriptForm(HostKind(kind)); }
 
 std::string Synopsis(const Operation& op) {
   std::string line = op.name;
@@ -83,6 +83,10 @@ std::string ReferencePage() {
   for (const Operation& op : HostCalls())
     s += "| " + (op.HasSlot() ? std::to_string(op.slot) : std::string("-")) + " | [" + op.name + "](#" +
          Anchor(op.name) + ") | `" + Synopsis(op) + "` |\n";
+  s += "\n## Argument kinds\n\nHow a script writes an argument of each kind ([script.md](script.md)):\n\n"
+       "| kind | in a script |\n|---|---|\n";
+  for (const HostArgKind& kind : kHostArgKinds)
+    if (kind.kind != Arg::None) s += "| " + std::string(ArgKindName(kind.kind)) + " | " + Cell(ScriptForm(kind)) + " |\n";
   for (const Operation& op : HostCalls()) {
     s += std::string("\n## ") + op.name + "\n\n" + op.text.summary + "\n\n```\n" + Synopsis(op) + "\n```\n\n";
     if (op.ArgCount() > 0) {

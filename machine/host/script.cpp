@@ -8,6 +8,8 @@
 
 #include "host/arg_kinds.h"
 #include "host/script_lexer.h"
+#include "text/controller_font.h"
+#include "text/stroke_font.h"
 
 namespace vidi {
 namespace {
@@ -117,6 +119,73 @@ const NameIndex& Names() {
   return index;
 }
 
+// ---- warnings ----------------------------------------------------------------
+
+std::string HexBytes(std::span<const uint8_t> bytes) {
+  constexpr size_t kShown = 12;
+  std::string s;
+  for (size_t i = 0; i < bytes.size() && i < kShown; ++i) s += (i ? " " : "") + HexByte(bytes[i]);
+  if (bytes.size() > kShown) s += " ...";
+  return s;
+}
+
+// What becomes of a number beyond its argument's range.
+std::string WrapWarning(std::string_view name, const ArgSpec& spec, const HostArgKind& kind, const Token& token) {
+  const int32_t value = ValueInRange(kind, token.x);
+  std::string s = std::string(name) + " argument " + spec.name + ": " + std::string(token.text) + " is beyond " +
+                  std::to_string(kind.least) + " to " + std::to_string(kind.greatest);
+  if (kind.greatest == 255) return s + "; its low byte, " + std::to_string(value) + ", is used";
+  return s + " and becomes " + std::to_string(value);
+}
+
+// Whether a font has a glyph for a text byte (bits 0-6 choose it; bit 7 adds an
+// overbar). A space is one, drawn as nothing.
+bool HasGlyph(Draws font, uint8_t c) {
+  const int code = c & 0x7F;
+  if (font == Draws::BoardText) return code >= kControllerFontFirst;
+  return code == ' ' || LookupGlyph(c, false) != kEmptyGlyph;
+}
+
+// Warnings for the characters of a text that its font cannot show: bytes it has
+// no glyph for, and characters beyond ASCII written as such in the string (in
+// UTF-8, say), whose bytes draw other glyphs under overbars. `written` is the
+// string as the script writes it; bytes given as \xNN are meant, and pass.
+std::vector<std::string> GlyphWarnings(std::string_view what, Draws font, std::span<const uint8_t> text,
+                                       std::string_view written) {
+  const bool board = font == Draws::BoardText;
+  const std::string fontName = board ? "the 8x8 font" : "the stroke font";
+  std::vector<std::string> warnings;
+  std::vector<uint8_t> high;
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const auto b = static_cast<uint8_t>(written[i]);
+    if (b < 0x80) continue;
+    high.push_back(b);
+    if (b >= 0xC0 || characters.empty() || static_cast<uint8_t>(written[i - 1]) < 0x80) characters.emplace_back();
+    characters.back() += written[i];
+  }
+  if (!characters.empty()) {
+    std::string list;
+    for (size_t i = 0; i < characters.size() && i < 6; ++i) list += (i ? ", \"" : "\"") + characters[i] + "\"";
+    if (characters.size() > 6) list += ", ...";
+    warnings.push_back(std::string(what) + ": " + fontName + " has no " + list + ": its bytes (" + HexBytes(high) +
+                       ") draw the glyph of the byte less 0x80 under an overbar" +
+                       (board ? ", those of 0x80 to 0x9F nothing" : ""));
+  }
+  // Bytes without a glyph that the characters above do not account for.
+  std::array<int, 256> literal{};
+  for (uint8_t b : high) ++literal[b];
+  std::vector<uint8_t> missing;
+  for (uint8_t c : text)
+    if (literal[c] > 0) --literal[c];
+    else if (!HasGlyph(font, c)) missing.push_back(c);
+  if (!missing.empty())
+    warnings.push_back(std::string(what) + ": " + fontName + " has no glyph for " + HexBytes(missing) +
+                       (board ? ": 0x00 to 0x1F and 0x80 to 0x9F draw nothing"
+                              : ": 0x16 to 0x1F draw nothing, 0x96 to 0x9F an overbar"));
+  return warnings;
+}
+
 }  // namespace
 
 // ---- the parser --------------------------------------------------------------
@@ -142,10 +211,12 @@ class ScriptParser::Impl {
     lineErrors_.clear();
     ParseLineInto(line);
     if (lineErrors_.empty()) {
+      KeepWarnings();
       const bool call = !record_.empty();
       if (checkOnly_) record_.clear();
       return call;
     }
+    lineWarnings_.clear();
     record_.clear();
     std::stable_sort(lineErrors_.begin(), lineErrors_.end(),
                      [](const ScriptError& a, const ScriptError& b) { return a.column < b.column; });
@@ -174,6 +245,7 @@ class ScriptParser::Impl {
   }
   int LinesSeen() const { return lineNumber_; }
   const std::vector<ScriptError>& Errors() const { return errors_; }
+  const std::vector<ScriptWarning>& LineWarnings() const { return lineWarnings_; }
   bool GaveUp() const { return stopped_; }
   size_t HeldBytes() const {
     return tokens_.capacity() * sizeof(Token) + items_.capacity() * sizeof(Item) + bytes_.capacity() +
@@ -185,6 +257,7 @@ class ScriptParser::Impl {
   // parser has given up.
   bool StartLine() {
     record_.clear();
+    lineWarnings_.clear();
     quickBytes_ = 0;
     decoded_ = false;
     if (stopped_) return false;
@@ -205,6 +278,22 @@ class ScriptParser::Impl {
   [[gnu::cold]] void GiveUp() {
     errors_.push_back({lineNumber_, 1, "too many errors; giving up"});
     stopped_ = true;
+  }
+
+  // The line's warnings, as far as the script may have more.
+  void KeepWarnings() {
+    if (lineWarnings_.empty()) return;
+    const size_t room = kMaxScriptWarnings - std::min(warningsKept_, kMaxScriptWarnings);
+    if (lineWarnings_.size() > room) {
+      lineWarnings_.resize(room);
+      if (!warningsCut_) lineWarnings_.push_back({lineNumber_, 1, "too many warnings; no more are shown"});
+      warningsCut_ = true;
+    }
+    warningsKept_ += lineWarnings_.size();
+  }
+
+  void Warn(size_t pos, std::string message) {
+    lineWarnings_.push_back({lineNumber_, static_cast<int>(pos) + 1, std::move(message)});
   }
 
   void Refuse(size_t bytes) {
@@ -270,7 +359,8 @@ class ScriptParser::Impl {
       if (*p != ' ') return false;  // one space; a wider gap is the full parse's
       ++p;
       const char* const token = p;
-      if (!(form == Written::Number ? QuickNumber(p, a) : QuickString(p, HostKind(list.kinds[i]), a))) return false;
+      const HostArgKind& kind = HostKind(list.kinds[i]);
+      if (!(form == Written::Number ? QuickNumber(p, kind, a) : QuickString(p, kind, a))) return false;
       if (keepText) {
         *t++ = ' ';
         t = std::copy(token, p, t);
@@ -306,10 +396,10 @@ class ScriptParser::Impl {
     return n;
   }
 
-  // A number at p, perhaps negative, of one to five digits and within range:
-  // its word goes to `to`, and p and `to` move past it. False for any other
-  // token.
-  static bool QuickNumber(const char*& p, uint8_t*& to) {
+  // A number at p, perhaps negative, of one to five digits and within the
+  // range of its argument's kind: its word goes to `to`, and p and `to` move
+  // past it. False for any other token.
+  static bool QuickNumber(const char*& p, const HostArgKind& kind, uint8_t*& to) {
     const bool negative = *p == '-';
     p += negative;
     int32_t value = 0;
@@ -317,7 +407,7 @@ class ScriptParser::Impl {
     if (digits == 0) return false;  // none, or six or more
     p += digits;
     if (negative) value = -value;
-    if (!IsNumberInRange(value)) return false;
+    if (value < kind.least || value > kind.greatest) return false;  // the full parse's, which warns
     Store16(to, WordOf(value));
     to += 2;
     return true;
@@ -330,7 +420,10 @@ class ScriptParser::Impl {
     if (*p != '"') return false;
     const char* const bytes = ++p;
     while (*p != '"') {
-      if (*p == '\\' || Is(*p, kControlClass)) return false;  // the zero byte after the line is a control byte
+      // A control byte (the zero byte after the line is one), or one beyond
+      // ASCII, is refused or may be warned of.
+      const auto c = static_cast<uint8_t>(*p);
+      if (*p == '\\' || c < 0x20 || c >= 0x7F) return false;
       ++p;
     }
     const auto count = static_cast<size_t>(p++ - bytes);
@@ -469,6 +562,7 @@ class ScriptParser::Impl {
         Error(at, std::move(*problem));
         continue;
       }
+      WarnOfArg(name, op.text.draws, spec, item, at, std::span<const uint8_t>(record_).subspan(before + 2));
       if (form == Written::Number) continue;
       const size_t bytes = record_.size() - before - 2;
       total += bytes;
@@ -476,6 +570,26 @@ class ScriptParser::Impl {
         Error(at, "data for " + std::string(name) + " is too large (" + std::to_string(total) +
                       " bytes or more; at most " + std::to_string(kMaxCallDataBytes) + ")");
     }
+  }
+
+  // Warns of a number that wraps, and of a quoted text that its font cannot
+  // show; `data` is what the argument placed.
+  void WarnOfArg(std::string_view name, Draws draws, const ArgSpec& spec, const Item& item, size_t at,
+                 std::span<const uint8_t> data) {
+    const HostArgKind& kind = HostKind(spec.kind);
+    const Token& token = tokens_[std::min(item.first, tokens_.size() - 1)];
+    if (item.kind == Tok::Number) {
+      if (token.x < kind.least || token.x > kind.greatest) Warn(at, WrapWarning(name, spec, kind, token));
+      return;
+    }
+    const bool text = spec.kind == Arg::CountedText || spec.kind == Arg::Text;
+    if (!text || item.kind != Tok::String || (draws != Draws::BoardText && draws != Draws::StrokeText)) return;
+    std::span<const uint8_t> characters = data.subspan(kind.countByte ? 1 : 0);
+    if (kind.terminator)  // as far as the text goes: to its first 0 byte
+      characters = characters.first(static_cast<size_t>(
+          std::find(characters.begin(), characters.end(), uint8_t{0}) - characters.begin()));
+    for (std::string& w : GlyphWarnings(std::string(name) + " argument " + spec.name, draws, characters, token.text))
+      Warn(at, std::move(w));
   }
 
   // Writes one argument in its compact form, or says what is wrong with it.
@@ -525,6 +639,9 @@ class ScriptParser::Impl {
   bool stopped_ = false;
   std::vector<ScriptError> errors_;
   std::vector<ScriptError> lineErrors_;
+  std::vector<ScriptWarning> lineWarnings_;
+  size_t warningsKept_ = 0;
+  bool warningsCut_ = false;
   const NameIndex& names_ = Names();
   // Kept from line to line for their capacity.
   std::vector<Token> tokens_;
@@ -554,6 +671,7 @@ const ScriptCall& ScriptParser::Call() const { return impl_->Call(); }
 std::span<const uint8_t> ScriptParser::Record() const { return impl_->Record(); }
 int ScriptParser::LinesSeen() const { return impl_->LinesSeen(); }
 const std::vector<ScriptError>& ScriptParser::Errors() const { return impl_->Errors(); }
+const std::vector<ScriptWarning>& ScriptParser::LineWarnings() const { return impl_->LineWarnings(); }
 size_t ScriptParser::HeldBytes() const { return impl_->HeldBytes(); }
 bool ScriptParser::GaveUp() const { return impl_->GaveUp(); }
 void ScriptParser::SetQuickPath(bool on) { impl_->SetQuickPath(on); }
@@ -564,6 +682,8 @@ Script ParseScript(std::string_view source, bool keepText) {
   ScriptParser parser(keepText);
   ForEachLine(source, [&](std::string_view line) {
     if (parser.ParseLine(line) && parser.Errors().empty()) script.calls.Append(parser.Record());
+    const std::vector<ScriptWarning>& warnings = parser.LineWarnings();
+    script.warnings.insert(script.warnings.end(), warnings.begin(), warnings.end());
     return !parser.GaveUp();
   });
   script.errors = parser.Errors();
@@ -574,6 +694,10 @@ Script ParseScript(std::string_view source, bool keepText) {
 std::string FormatError(std::string_view file, const ScriptError& error) {
   return std::string(file) + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
          error.message;
+}
+
+std::string FormatWarning(std::string_view file, const ScriptWarning& warning) {
+  return FormatError(file, {warning.line, warning.column, "warning: " + warning.message});
 }
 
 }  // namespace vidi

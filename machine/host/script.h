@@ -25,12 +25,18 @@ namespace vidi {
 // Limits of what the parser accepts (and kMaxLineBytes, host/line_reader.h).
 constexpr size_t kMaxCallDataBytes = 32768;  // all pointer data of one call together
 constexpr size_t kMaxScriptErrors = 100;     // parsing stops after this many
+constexpr size_t kMaxScriptWarnings = 100;   // the rest are not kept
 
 struct ScriptError {
   int line = 0;    // 1-based
   int column = 0;  // 1-based byte column of the offending token or character
   std::string message;
 };
+
+// What is legal but almost surely not meant (a number that wraps, a text byte
+// that the font has no glyph for), where it stands; the call is made all the
+// same, as written.
+using ScriptWarning = ScriptError;
 
 // Parses a script line by line. Every error is kept (in line order, at most
 // kMaxScriptErrors + 1, the last saying that parsing gave up); a line with an
@@ -56,6 +62,10 @@ class ScriptParser {
 
   int LinesSeen() const;
   const std::vector<ScriptError>& Errors() const;
+  // The warnings of the line last parsed; none for a line with an error. Of
+  // a script's warnings the first kMaxScriptWarnings are given, then one
+  // saying that no more are.
+  const std::vector<ScriptWarning>& LineWarnings() const;
   // Too many errors: the rest of the script is not looked at.
   bool GaveUp() const;
   // The memory the parser keeps from line to line for a line's parts: a
@@ -78,8 +88,9 @@ class ScriptParser {
 };
 
 struct Script {
-  CallList calls;                   // empty whenever there are errors
-  std::vector<ScriptError> errors;  // in line order, at most kMaxScriptErrors + 1
+  CallList calls;                       // empty whenever there are errors
+  std::vector<ScriptError> errors;      // in line order, at most kMaxScriptErrors + 1
+  std::vector<ScriptWarning> warnings;  // in line order, at most kMaxScriptWarnings + 1
 };
 
 // The whole script at once, its calls in the compact form.
@@ -87,6 +98,8 @@ Script ParseScript(std::string_view source, bool keepText = true);
 
 // "FILE:LINE:COLUMN: message"
 std::string FormatError(std::string_view file, const ScriptError& error);
+// "FILE:LINE:COLUMN: warning: message"
+std::string FormatWarning(std::string_view file, const ScriptWarning& warning);
 
 // A number as a script writes it: decimal or 0x hex, optionally negative,
 // within -32768..65535, stored as its 16-bit word.

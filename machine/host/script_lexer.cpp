@@ -106,6 +106,7 @@ bool LineLexer::Run(size_t pos, std::vector<Token>& tokens, size_t keptItems, si
     if (c == '"') {
       token.kind = Tok::String;
       ok = LexString(token);
+      token.text = line_.substr(start, pos_ - start);
     } else if (c == 'x' && pos_ + 1 < line_.size() && line_[pos_ + 1] == '"') {
       token.kind = Tok::Raw;
       ok = LexRaw(token);

@@ -68,7 +68,7 @@ enum class Tok { Number, Word, String, Raw, Pair };
 struct Token {
   Tok kind = Tok::Number;
   int column = 0;
-  std::string_view text;    // the token as written (words and numbers)
+  std::string_view text;    // the token as written (words, numbers and strings)
   int32_t x = 0, y = 0;     // Number: its value in x; Pair: x and y
   size_t bytesAt = 0;       // String and Raw: the bytes written, in the line's byte store
   size_t bytesCount = 0;

@@ -77,13 +77,22 @@ struct ArgSpec {
   const char* meaning = "";  // what it is: meaning, range, units, what 0 or a negative value does
 };
 
+// What an operation draws, as the host's warnings need to know it.
+enum class Draws : uint8_t {
+  Nothing,     // sets or reads state, or draws where the clip window does not apply
+  Shapes,      // what the clip window lets through
+  BoardText,   // that, and its text in the controller's 8x8 font
+  StrokeText,  // that, and its text in the stroke font (at size 1 and zoom 1 in the 8x8 font)
+};
+
 // What an operation is for, in the words `vidi help`, `vidi ops` and the
-// reference page use.
+// reference page use, and what it draws.
 struct OperationText {
   const char* summary = "";
   const char* result = "";   // what the result means; empty when there is none
   const char* example = "";  // one script line, run after the display is opened on the whole screen
   const char* sends = "";    // what it sends to the controller
+  Draws draws = Draws::Nothing;
 };
 
 constexpr int kMaxArgs = 8;

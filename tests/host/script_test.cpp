@@ -95,6 +95,59 @@ TEST(ScriptNumbers, RejectedForms) {
   }
 }
 
+// Numbers beyond their argument's range and texts their font cannot show are
+// warned of, where they stand; the call is made as written all the same.
+TEST(ScriptWarnings, WrappedNumbersAndTextTheFontCannotShow) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"Circle 40000 0 5 5 1", {"s:1:8: warning: Circle argument cx: 40000 is beyond -32768 to 32767 and becomes -25536"}},
+      {"SetZoom -1", {"s:1:9: warning: SetZoom argument z: -1 is beyond 0 to 65535 and becomes 65535"}},
+      {"SetColour 0x0105", {"s:1:11: warning: SetColour argument index: 0x0105 is beyond 0 to 255; its low byte, 5, is used"}},
+      {"SetColour -1", {"s:1:11: warning: SetColour argument index: -1 is beyond 0 to 255; its low byte, 255, is used"}},
+      {"DriverEntry -2", {"s:1:13: warning: DriverEntry argument magic: -2 is beyond 0 to 65535 and becomes 65534"}},
+      {"Circle -32768 32767 0 65535 255", {"s:1:23: warning: Circle argument ry: 65535 is beyond -32768 to 32767 and becomes -1"}},
+      {"BoardLabel \"10 k\xCE\xA9 \xE2\x80\x93 caf\xC3\xA9\" 0 0",
+       {"s:1:12: warning: BoardLabel argument text: the 8x8 font has no \"\xCE\xA9\", \"\xE2\x80\x93\", \"\xC3\xA9\": its bytes "
+        "(0xCE 0xA9 0xE2 0x80 0x93 0xC3 0xA9) draw the glyph of the byte less 0x80 under an overbar, those of 0x80 to "
+        "0x9F nothing"}},
+      {"BoardTextRel 9 \"A\\x01\\x85\\xC1\" 0 0",  // \xC1 is an overbarred A, as meant
+       {"s:1:16: warning: BoardTextRel argument text: the 8x8 font has no glyph for 0x01 0x85: 0x00 to 0x1F and 0x80 "
+        "to 0x9F draw nothing"}},
+      {"StrokeLabel \"\\x16\\x04\\x9F\" 0 0 2",
+       {"s:1:13: warning: StrokeLabel argument text: the stroke font has no glyph for 0x16 0x9F: 0x16 to 0x1F draw "
+        "nothing, 0x96 to 0x9F an overbar"}},
+      {"StrokeText 9 \"\xC3\xA9\" 0 0 2",
+       {"s:1:14: warning: StrokeText argument text: the stroke font has no \"\xC3\xA9\": its bytes (0xC3 0xA9) draw the "
+        "glyph of the byte less 0x80 under an overbar"}},
+      // Nothing to warn of: in range, not read, after the text's end, raw bytes, data that is no text.
+      {"SetColour 255", {}},
+      {"Reserved18 -1 65535 -32768", {}},
+      {"BoardText 9 \"ok\\x00\\x01\" 0 0", {}},
+      {"BoardLabel x\"02 01 CE\" 0 0", {}},
+      {"PutBitmap \"\xC3\xA9\" 1 1 0 0 7 0 0", {}},
+      {"Circle 40000 0 5 5 x", {}},  // a line with an error warns of nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Script script = ParseScript(c.line);
+    std::vector<std::string> warnings;
+    for (const ScriptWarning& w : script.warnings) warnings.push_back(FormatWarning("s", w));
+    EXPECT_EQ(warnings, c.warnings);
+  }
+  EXPECT_EQ(OnlyCall("Circle 40000 0 5 5 1").args[0].word, 40000) << "the word a host would pass";
+  EXPECT_EQ(OnlyCall("SetColour 0x0105").args[0].word, 0x0105) << "the driver takes its low byte";
+
+  std::string many;
+  for (int i = 0; i < 150; ++i) many += "SetZoom -1\n";
+  const Script capped = ParseScript(many);
+  ASSERT_EQ(capped.warnings.size(), kMaxScriptWarnings + 1);
+  EXPECT_EQ(FormatWarning("s", capped.warnings.back()), "s:101:1: warning: too many warnings; no more are shown");
+  EXPECT_EQ(capped.calls.size(), 150u);
+}
+
 // A quoted string gets the count byte or terminator its argument kind needs;
 // raw bytes go to memory exactly as written.
 TEST(ScriptPointerData, PerKind) {
@@ -422,6 +475,7 @@ struct LineResult {
   Bytes record;
   std::string view;
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
   friend bool operator==(const LineResult&, const LineResult&) = default;
 };
 
@@ -438,6 +492,7 @@ LineResult ParseOneLine(ScriptParser& parser, std::string_view line) {
     }
   }
   for (const ScriptError& e : parser.Errors()) r.errors.push_back(FormatError("s", e));
+  for (const ScriptWarning& w : parser.LineWarnings()) r.warnings.push_back(FormatWarning("s", w));
   return r;
 }
 
@@ -456,6 +511,8 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
       "Line 12345 -32768 65535 00042 # five digits, text after each", "MoveTo 123456 7 # six digits",
       // Names that begin with another name, and one of more than 16 letters.
       "LineRel 5 -6",         "CircleRel 7 8 9 9 1",                "ShowIdentification",
+      // Numbers beyond their argument's range, which the full parse warns of.
+      "Circle 40000 0 5 5 1", "SetZoom -1",                         "SetColour 261",
   };
   const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\\\x01\x7F";
   std::mt19937 rng(4242);
@@ -486,6 +543,7 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
       const LineResult checked = ParseOneLine(*check, line);
       ASSERT_EQ(checked.call, fullResult.call) << "'" << line << "'";
       ASSERT_EQ(checked.errors, fullResult.errors) << "'" << line << "'";
+      ASSERT_EQ(checked.warnings, fullResult.warnings) << "'" << line << "'";
       ASSERT_TRUE(checked.record.empty() && checked.view.empty()) << "'" << line << "'";
       if (quick->GaveUp()) {  // errors pile up: start all three again
         ASSERT_TRUE(full->GaveUp());
