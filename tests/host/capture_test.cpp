@@ -20,6 +20,7 @@
 
 #include "board/board.h"
 #include "host/capture_decode.h"
+#include "host/capture_listing.h"
 #include "slurp.h"
 #include "test_folder.h"
 
@@ -251,8 +252,9 @@ struct RecordedBoard {
     board.Write(offset, v);
     records.push_back({records.size(), offset, true, v});
   }
+  // Polls as a driver does, until the board takes a word.
   void Send(uint16_t w) {
-    In(2);
+    for (int polls = 0; (In(2) & kStatusAcceptsWord) == 0;) ASSERT_LT(++polls, 100) << "the board takes no word";
     Out(0, static_cast<uint8_t>(w));
     Out(1, static_cast<uint8_t>(w >> 8));
   }
@@ -372,6 +374,78 @@ TEST(CaptureDecoder, SaysWhatIsNoCommand) {
                                             WordRole::Command, WordRole::Operand, WordRole::Operand,
                                             WordRole::Operand, WordRole::Operand, WordRole::ReadBack,
                                             WordRole::Command, WordRole::Operand, WordRole::Command}));
+}
+
+// ---- the listing -------------------------------------------------------------
+
+std::string List(const std::vector<CaptureRecord>& records, const ListingOptions& options,
+                 CaptureReader::Status* status = nullptr) {
+  CaptureReader reader;
+  EXPECT_TRUE(reader.OpenBytes(Encode(records)));
+  std::ostringstream out;
+  const CaptureReader::Status s = ListCapture(reader, options, out);
+  if (status) *status = s;
+  return out.str();
+}
+
+// A reset, a colour after a busy poll, a line cut by a reset, a stray
+// control byte, a point, and a rectangle the capture ends in.
+std::vector<CaptureRecord> SmallStream() {
+  RecordedBoard b;
+  b.Out(2, kResetByte);
+  b.board.SetBusyPolls(1);
+  b.Send(12);  // the board is busy at the first poll: 2 polls
+  b.board.SetBusyPolls(0);
+  b.Send(3);
+  for (uint16_t w : {4, 10, 20}) b.Send(w);
+  b.Out(2, kResetByte);
+  b.Out(2, 0x55);
+  for (uint16_t w : {3, 100, 923}) b.Send(w);
+  b.Send(7);
+  return b.records;
+}
+
+TEST(CaptureListing, CommandsAsTraceNamesShowsThem) {
+  EXPECT_EQ(List(SmallStream(), {}),
+            "~ reset\n"
+            "12 3 # colour\n"
+            "~ dropped by a reset: 4 10 20 # line, 3 of its 5 words\n"
+            "~ reset\n"
+            "~ control byte 55, which the board ignores\n"
+            "3 100 923 # point\n"
+            "~ unfinished where the listing ends: 7 # rectangle, 1 of its 5 words\n"
+            "~ end: 31 accesses, 2 commands, 2 resets, 10 polls\n");
+}
+
+TEST(CaptureListing, WordsShowTheirAccessesPollsAndPart) {
+  ListingOptions words;
+  words.words = true;
+  words.to = 10;
+  EXPECT_EQ(List(SmallStream(), words),
+            "1 @0us reset\n"
+            "5 @4us sent 12, 2 polls: colour\n"
+            "8 @7us sent 3, 1 poll: operand 1 of colour\n"
+            "~ end: 10 accesses, 1 command, 1 reset, 4 polls up to access 10\n");
+}
+
+TEST(CaptureListing, JsonIsAnObjectALine) {
+  ListingOptions json;
+  json.json = true;
+  json.from = 9;
+  json.to = 21;
+  EXPECT_EQ(List(SmallStream(), json),
+            "{\"kind\":\"dropped\",\"name\":\"line\",\"words\":[4,10,20],\"wanted\":5,\"by\":\"reset\","
+            "\"first\":9,\"last\":17,\"start_us\":8,\"end_us\":16,\"polls\":3}\n"
+            "{\"kind\":\"reset\",\"first\":18,\"last\":18,\"start_us\":17,\"end_us\":17,\"polls\":0}\n"
+            "{\"kind\":\"control\",\"byte\":85,\"first\":19,\"last\":19,\"start_us\":18,\"end_us\":18,\"polls\":0}\n"
+            "{\"kind\":\"end\",\"accesses\":21,\"commands\":1,\"resets\":2,\"polls\":7,\"whole\":false}\n");
+  json.words = true;
+  json.from = 5;
+  json.to = 5;
+  EXPECT_EQ(List(SmallStream(), json),
+            "{\"kind\":\"sent\",\"word\":12,\"role\":\"colour\",\"first\":2,\"last\":5,\"start_us\":1,\"end_us\":4,"
+            "\"polls\":2}\n"
+            "{\"kind\":\"end\",\"accesses\":5,\"commands\":0,\"resets\":1,\"polls\":2,\"whole\":false}\n");
 }
 
 }  // namespace
