@@ -23,16 +23,8 @@ std::array<std::array<uint8_t, 3>, 16> ScreenPalette() {
   return palette;
 }
 
-bool WriteScreenPng(const Board& board, OutputFile& out, std::string* why) {
-  std::vector<uint8_t> indices(static_cast<size_t>(kBoardSize) * kBoardSize);
-  for (int y = 0; y < kBoardSize; ++y) {
-    for (int x = 0; x < kBoardSize; ++x) {
-      indices[static_cast<size_t>(y) * kBoardSize + x] = board.ScreenPixel(x, y);
-    }
-  }
-  std::vector<uint8_t> colourMap;
-  for (const auto& rgb : ScreenPalette()) colourMap.insert(colourMap.end(), rgb.begin(), rgb.end());
-
+bool WriteIndexedPng(const std::vector<uint8_t>& indices, const std::vector<uint8_t>& colourMap, OutputFile& out,
+                     std::string* why) {
   // The simplified libpng interface reports errors in the image record rather
   // than by a long jump.
   png_image image;
@@ -41,7 +33,7 @@ bool WriteScreenPng(const Board& board, OutputFile& out, std::string* why) {
   image.width = kBoardSize;
   image.height = kBoardSize;
   image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 16;
+  image.colormap_entries = static_cast<png_uint_32>(colourMap.size() / 3);
   errno = 0;
   if (!png_image_write_to_stdio(&image, out.File(), 0, indices.data(), kBoardSize, colourMap.data())) {
     if (why) {
@@ -54,6 +46,18 @@ bool WriteScreenPng(const Board& board, OutputFile& out, std::string* why) {
     return false;
   }
   return out.Commit(why);
+}
+
+bool WriteScreenPng(const Board& board, OutputFile& out, std::string* why) {
+  std::vector<uint8_t> indices(static_cast<size_t>(kBoardSize) * kBoardSize);
+  for (int y = 0; y < kBoardSize; ++y) {
+    for (int x = 0; x < kBoardSize; ++x) {
+      indices[static_cast<size_t>(y) * kBoardSize + x] = board.ScreenPixel(x, y);
+    }
+  }
+  std::vector<uint8_t> colourMap;
+  for (const auto& rgb : ScreenPalette()) colourMap.insert(colourMap.end(), rgb.begin(), rgb.end());
+  return WriteIndexedPng(indices, colourMap, out, why);
 }
 
 bool WriteScreenPng(const Board& board, const std::string& path, std::string* error) {

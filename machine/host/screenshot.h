@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "host/output_file.h"
@@ -20,6 +21,12 @@ constexpr std::array<const char*, 16> kScreenColourNames = {
     "blue",       "magenta",       "cyan",        "light grey",   //
     "dark grey",  "light red",     "light green", "yellow",       //
     "light blue", "light magenta", "light cyan",  "white"};
+
+// A 1024 x 1024 picture of colour indices (screen line 0 first) into an output
+// opened already, which it commits: `colourMap` holds the RGB of each index.
+// False, with the reason in `why`, when it could not be written whole.
+bool WriteIndexedPng(const std::vector<uint8_t>& indices, const std::vector<uint8_t>& colourMap, OutputFile& out,
+                     std::string* why);
 
 // Writes the picture as a 1024 x 1024 palette PNG, screen line 0 (controller
 // row 1023) at the top, whole or not at all (host/output_file.h); a path of
