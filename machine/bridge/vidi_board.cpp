@@ -1,6 +1,7 @@
 // The C library around the board: the emulator's port handlers call in here.
 #include "bridge/vidi_board.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,7 +9,9 @@
 #include <string>
 
 #include "board/board.h"
+#include "bus/capture_observer.h"
 #include "bus/io_bus.h"
+#include "host/capture.h"
 #include "host/frame_file.h"
 #include "host/input_channel.h"
 #include "host/output_file.h"
@@ -23,6 +26,10 @@ static_assert(VIDI_BOARD_LAST_PORT - VIDI_BOARD_FIRST_PORT + 1 == kBusPorts, "th
 struct Bridge {
   Board board;
   IoBus bus{VIDI_BOARD_FIRST_PORT, board};  // the emulator's port numbers to the board's offsets
+  CaptureObserver capture;
+  CaptureWriter captureFile;
+  std::string capturePath;
+  uint64_t ticks = 0;
   FrameWriter frame;
   InputReader input;
   std::string pngPath;
@@ -34,6 +41,7 @@ struct Bridge {
 };
 
 Bridge* bridge = nullptr;
+unsigned long long (*emulatorClock)(void) = nullptr;
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -47,6 +55,20 @@ void Publish(Bridge& b) {
   b.frame.Publish(b.board);
   b.publishedAt = ChangeMark(b.board);
   b.sincePublishMs = 0;
+}
+
+// The capture asked for, made at power-on: each access at the emulator's
+// time; the recorder is the emulator's program.
+bool StartCapture(Bridge& b, std::string* error) {
+  b.bus.Attach(b.capture);
+  if (b.capturePath.empty()) return true;
+  const CaptureHeader header{kCaptureVersion, VIDI_BOARD_FIRST_PORT, program_invocation_short_name};
+  if (!b.captureFile.Open(b.capturePath, header, error)) {
+    *error = "cannot write the capture '" + b.capturePath + "': " + *error;
+    return false;
+  }
+  b.capture.Start(&b.captureFile, [&b] { return emulatorClock ? emulatorClock() : b.ticks * 1000; });
+  return true;
 }
 
 bool WriteCounters(const Bridge& b) {
@@ -69,9 +91,14 @@ extern "C" int vidi_board_open(void) {
   bridge->pngPath = vidi::Env("VIDI_BOARD_PNG");
   bridge->countersPath = vidi::Env("VIDI_BOARD_COUNTERS");
   bridge->stallAfter = std::strtoull(vidi::Env("VIDI_BOARD_STALL_AFTER").c_str(), nullptr, 10);
+  bridge->capturePath = vidi::Env("VIDI_BOARD_CAPTURE");
   int status = 0;
   const std::string framePath = vidi::Env("VIDI_BOARD_FRAME");
   std::string error;
+  if (!vidi::StartCapture(*bridge, &error)) {
+    std::fprintf(stderr, "vidi board: %s\n", error.c_str());
+    status = -1;
+  }
   if (!framePath.empty()) {
     if (bridge->frame.Open(framePath, &error)) {
       vidi::Publish(*bridge);
@@ -105,10 +132,16 @@ extern "C" void vidi_board_out(unsigned port, unsigned value) {
   }
 }
 
+extern "C" void vidi_board_clock(unsigned long long (*microseconds)(void)) { vidi::emulatorClock = microseconds; }
+
+// The capture is handed to its file as often as the frame is published.
 extern "C" void vidi_board_tick(void) {
-  if (!bridge || !bridge->frame.IsOpen()) return;
+  if (!bridge) return;
+  ++bridge->ticks;
   if (++bridge->sincePublishMs < vidi::kPublishMilliseconds) return;
   bridge->sincePublishMs = 0;
+  bridge->captureFile.Flush();
+  if (!bridge->frame.IsOpen()) return;
   if (vidi::ChangeMark(bridge->board) != bridge->publishedAt) vidi::Publish(*bridge);
 }
 
@@ -133,6 +166,9 @@ extern "C" void vidi_board_close(void) {
     b->frame.Close();
   }
   std::string error;
+  b->capture.Stop();
+  if (!b->capturePath.empty() && !b->captureFile.Close(&error))
+    std::fprintf(stderr, "vidi board: cannot write the capture '%s': %s\n", b->capturePath.c_str(), error.c_str());
   if (!b->pngPath.empty() && !vidi::WriteScreenPng(b->board, b->pngPath, &error))
     std::fprintf(stderr, "vidi board: %s\n", error.c_str());
   if (!b->countersPath.empty() && !vidi::WriteCounters(*b))

@@ -11,6 +11,9 @@
  *                             pointer over the board's screen, its buttons and
  *                             keys, taken with vidi_board_next_input (the records
  *                             are described in machine/host/input_channel.h)
+ *   VIDI_BOARD_CAPTURE=FILE   every access of the three ports, written to FILE
+ *                             as it is made (docs/capture.md), each at the
+ *                             emulator's time (vidi_board_clock)
  *   VIDI_BOARD_STALL_AFTER=N  the board stops taking words after the Nth, and
  *                             says so on standard error (a test of what a host
  *                             does with a board that hangs)
@@ -25,6 +28,11 @@ extern "C" {
 /* The board's first and last port: data low, data high, control/status. */
 #define VIDI_BOARD_FIRST_PORT 0x2E4
 #define VIDI_BOARD_LAST_PORT 0x2E6
+
+/* Where the board takes the emulated time from, for the capture: a function
+ * giving the microseconds of emulated time since the emulator started. Without
+ * one, the time is that of the ticks, 1000 microseconds each. */
+void vidi_board_clock(unsigned long long (*microseconds)(void));
 
 /* Powers the board on. 0 when done; -1 when an output file named in the
  * environment cannot be made (said on standard error; the board works without it). */

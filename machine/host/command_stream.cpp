@@ -19,12 +19,11 @@ namespace {
 
 // One access made on the board, as the capture recorded it.
 uint8_t Access(Board& board, uint8_t offset, bool write, uint8_t value) {
-  const uint16_t port = static_cast<uint16_t>(kDataPortLow + offset);
   if (write) {
-    board.Out(port, value);
+    board.Write(offset, value);
     return value;
   }
-  return board.In(port);
+  return board.Read(offset);
 }
 
 // A command of a transcript drawn on the board: its words sent, a block read's

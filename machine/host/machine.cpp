@@ -46,11 +46,12 @@ std::shared_ptr<const DosExecutable> ReadDosExecutableFile(const std::string& pa
 Machine::Machine() : Machine(nullptr) {}
 
 // The guard sees an access before the board does, and stops it when it must;
-// the tap records it after, as the board answered.
+// the tap and the capture record it after, as the board answered.
 Machine::Machine(std::shared_ptr<const DosExecutable> image)
     : dos_(memory_), tap_(kDataPortLow), bus_(kDataPortLow, board_), image_(std::move(image)) {
   bus_.Attach(guard_);
   bus_.Attach(tap_);
+  bus_.Attach(capture_);
   bus_.SetPulse(&pulse_);
   if (image_) cpu_ = std::make_unique<X86Cpu>(memory_, bus_, dos_, pulse_);
   Reset();

@@ -20,6 +20,7 @@
 #include "driver/native_image.h"
 #include "host/dos_executable.h"
 #include "host/host_call.h"
+#include "bus/capture_observer.h"
 #include "bus/io_bus.h"
 #include "bus/port_guard.h"
 #include "bus/port_tap.h"
@@ -84,10 +85,11 @@ class Machine {
   EmulatedDos& dos() { return dos_; }
   Board& board() { return board_; }
   const Board& board() const { return board_; }
-  // The driver's ports (and the x86 CPU's), with the guard and the tap on them.
+  // The driver's ports (and the x86 CPU's), with the guard, the tap and the capture on them.
   IoBus& bus() { return bus_; }
   PortGuard& guard() { return guard_; }
   PortTap& tap() { return tap_; }
+  CaptureObserver& capture() { return capture_; }
 
   bool RunsImage() const { return image_ != nullptr; }
   // The native back-end's driver; the x86 back-end has none in C++ (throws).
@@ -156,6 +158,7 @@ class Machine {
   Board board_;
   PortGuard guard_;
   PortTap tap_;
+  CaptureObserver capture_;
   Pulse pulse_;
   IoBus bus_;
   uint16_t hostSegment_ = 0;

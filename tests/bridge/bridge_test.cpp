@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "board/board.h"
 #include "bridge/vidi_board.h"
 #include "e2e.h"
+#include "host/capture.h"
 #include "host/frame_file.h"
 #include "host/input_channel.h"
 #include "png_file.h"
@@ -49,10 +51,14 @@ class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name :
-         {"VIDI_BOARD_PNG", "VIDI_BOARD_COUNTERS", "VIDI_BOARD_FRAME", "VIDI_BOARD_STALL_AFTER", "VIDI_BOARD_INPUT"})
+         {"VIDI_BOARD_PNG", "VIDI_BOARD_COUNTERS", "VIDI_BOARD_FRAME", "VIDI_BOARD_STALL_AFTER", "VIDI_BOARD_INPUT",
+          "VIDI_BOARD_CAPTURE"})
       ::unsetenv(name);
   }
-  void TearDown() override { vidi_board_close(); }
+  void TearDown() override {
+    vidi_board_close();
+    vidi_board_clock(nullptr);
+  }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
 
   const test::TestFolder dir_;
@@ -130,6 +136,52 @@ TEST_F(BridgeTest, WritesThePictureAndTheCountersAtClose) {
   EXPECT_EQ(Slurp(Path("counters.txt")),
             "board: 7 words received, 0 delivered, 17381 pixels written, 1 resets\n"
             "board: commands by word 7:1 12:1; 0 unknown\n");
+}
+
+unsigned long long emulatedMicroseconds = 0;
+unsigned long long EmulatedTime() { return emulatedMicroseconds; }
+
+// Every access, at the emulator's time, in the file as the board runs (every
+// 20 ms of ticks) and whole once it closes; without the emulator's clock, at
+// the ticks'.
+TEST_F(BridgeTest, CapturesEveryAccessAtTheEmulatorsTime) {
+  ::setenv("VIDI_BOARD_CAPTURE", Path("run.cap").c_str(), 1);
+  vidi_board_clock(&EmulatedTime);
+  emulatedMicroseconds = 5;
+  ASSERT_EQ(vidi_board_open(), 0);
+  vidi_board_out(kControlPort, kResetByte);
+  emulatedMicroseconds = 900;
+  EXPECT_EQ(vidi_board_in(kControlPort), kStatusAcceptsWord | kStatusNoWordWaiting);
+  SendWords({kBoardColour});
+  vidi_board_in(0x2E7);  // no port of the board's: not recorded
+  Ticks(20);
+  CaptureReader reader;
+  ASSERT_TRUE(reader.Open(Path("run.cap"))) << reader.Problem();
+  EXPECT_EQ(reader.Header().recorder, program_invocation_short_name);
+  std::vector<CaptureRecord> records;
+  CaptureRecord r;
+  while (reader.Next(r) == CaptureReader::Status::Record) records.push_back(r);
+  EXPECT_EQ(records, (std::vector<CaptureRecord>{{5, 2, true, kResetByte},
+                                                 {900, 2, false, kStatusAcceptsWord | kStatusNoWordWaiting},
+                                                 {900, 0, true, kBoardColour},
+                                                 {900, 1, true, 0}}));
+  emulatedMicroseconds = 1000;
+  SendWords({4});
+  vidi_board_close();
+  EXPECT_EQ(reader.Next(r), CaptureReader::Status::Record) << "the capture goes on where the reader stopped";
+  EXPECT_EQ(r, (CaptureRecord{1000, 0, true, 4}));
+
+  vidi_board_clock(nullptr);
+  ASSERT_EQ(vidi_board_open(), 0);
+  Ticks(3);
+  SendWords({12});
+  vidi_board_close();
+  ASSERT_TRUE(reader.Open(Path("run.cap"))) << reader.Problem();
+  ASSERT_EQ(reader.Next(r), CaptureReader::Status::Record);
+  EXPECT_EQ(r.time, 3000u);
+
+  ::setenv("VIDI_BOARD_CAPTURE", Path("no/such/folder/run.cap").c_str(), 1);
+  EXPECT_EQ(vidi_board_open(), -1) << "the board works on without its capture";
 }
 
 TEST_F(BridgeTest, AStalledBoardTakesNoWordAfterTheLastItWasAllowed) {

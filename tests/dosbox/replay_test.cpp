@@ -20,6 +20,8 @@
 
 #include "dosbox/dosbox_run.h"
 #include "e2e.h"
+#include "host/capture.h"
+#include "host/capture_listing.h"
 #include "host/pack.h"
 #include "png_file.h"
 #include "slurp.h"
@@ -60,7 +62,7 @@ std::string BoardLines(const std::string& text) {
 struct Replay {
   std::string error;  // empty when REPLAY.COM replayed the whole pack; else what went wrong
   std::string console;
-  fs::path results, png, counters;
+  fs::path results, png, counters, capture;
 };
 
 // Runs REPLAY.COM on `pack` with `image` as VIDI.EXE under dosbox-vidi in
@@ -86,8 +88,10 @@ Replay ReplayUnderDosBox(const fs::path& dir, const fs::path& pack, const fs::pa
   r.results = c / "RESULTS.BIN";
   r.png = dir / "screen.png";
   r.counters = dir / "counters.txt";
+  r.capture = dir / "board.cap";
 
-  std::vector<std::string> env = {"VIDI_BOARD_PNG=" + r.png.string(), "VIDI_BOARD_COUNTERS=" + r.counters.string()};
+  std::vector<std::string> env = {"VIDI_BOARD_PNG=" + r.png.string(), "VIDI_BOARD_COUNTERS=" + r.counters.string(),
+                                  "VIDI_BOARD_CAPTURE=" + r.capture.string()};
   env.insert(env.end(), environment.begin(), environment.end());
   const test::DosBoxRun run = test::RunDosBox(dir, c, "CALL RUN.BAT\n", env, stopAt);
   r.console = Slurp(c / "CONSOLE.TXT");
@@ -176,8 +180,26 @@ std::vector<std::string> Examples() {
   return names;
 }
 
+// The command lines of a transcript or a decoded capture: those that start with a digit.
+std::vector<std::string> CommandLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') lines.push_back(line);
+  return lines;
+}
+
+std::string DecodedCapture(const fs::path& capture) {
+  CaptureReader reader;
+  EXPECT_TRUE(reader.Open(capture.string())) << reader.Problem();
+  std::ostringstream out;
+  EXPECT_EQ(ListCapture(reader, {}, out), CaptureReader::Status::End) << reader.Problem();
+  return out.str();
+}
+
 // Packs `script`, replays it under DOSBox and checks it against `vidi render`
-// (picture and counters) and the reference (results); returns DOSBox's results.
+// (picture and counters) and the reference (results), and the board's capture
+// against `vidi trace --names`: the same command lines; returns DOSBox's results.
 ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script) {
   const fs::path pack = dir / "calls.pak";
   std::string err;
@@ -191,6 +213,10 @@ ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script
   if (!replay.error.empty()) return {};
   ExpectSamePicture(replay.png, dir / "render.png");
   EXPECT_EQ(Slurp(replay.counters), renderCounters);
+  EXPECT_EQ(Vidi(dir, "trace --names " + script.string() + " >" + (dir / "trace.txt").string(), &err), 0) << err;
+  const std::vector<std::string> traced = CommandLines(Slurp(dir / "trace.txt"));
+  EXPECT_FALSE(traced.empty());
+  EXPECT_EQ(CommandLines(DecodedCapture(replay.capture)), traced) << "the board's capture under DOSBox";
 
   std::ifstream in(replay.results, std::ios::binary);
   ReplayResults dosbox;
