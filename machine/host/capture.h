@@ -112,7 +112,7 @@ class CaptureReader {
   CaptureReader(const CaptureReader&) = delete;
   CaptureReader& operator=(const CaptureReader&) = delete;
 
-  // Opens a file and reads its header; false (and Problem()) when it cannot be
+  // Opens a file ("-": standard input) and reads its header; false (and Problem()) when it cannot be
   // read or is not a capture of this version.
   bool Open(const std::string& path);
   // The same over bytes kept by the reader.
