@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_run.h"
 #include "host/machine.h"
 #include "host/script.h"
 #include "host/session.h"
@@ -48,10 +49,12 @@ inline std::unique_ptr<Machine> NewMachine() {
   return OnX86() ? std::make_unique<Machine>(DosImage()) : std::make_unique<Machine>();
 }
 
+// A run of the quiet handshake on the back-end of this run, as vidi makes it.
 class Emulation {
  public:
-  Emulation() : machine_(NewMachine()), session_(*machine_) {
-    session_.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
+  Emulation() : run_(RunSettings{OnX86() ? DosImage() : nullptr}) {
+    std::string memory;
+    EXPECT_EQ(run_.Start(&memory).fault, "");
   }
 
   // Runs the script's calls; returns every transcript line they produced.
@@ -61,7 +64,7 @@ class Emulation {
     for (const ScriptError& e : parsed.errors) ADD_FAILURE() << FormatError("script", e);
     std::vector<std::string> lines;
     for (const ScriptCall& call : parsed.calls) {
-      CallReport r = session_.Run(call);
+      CallReport r = run_.Run(call);
       EXPECT_EQ(r.fault, "") << call.text;
       lines.insert(lines.end(), r.lines.begin(), r.lines.end());
     }
@@ -73,7 +76,7 @@ class Emulation {
     Script parsed = ParseScript(line);
     for (const ScriptError& e : parsed.errors) ADD_FAILURE() << FormatError("script", e);
     if (parsed.calls.size() != 1) return CallReport{{}, "not one call: " + line};
-    return session_.Run(parsed.calls[0]);
+    return run_.Run(parsed.calls[0]);
   }
 
   // Only the controller command lines of the script's calls.
@@ -92,13 +95,12 @@ class Emulation {
     return results;
   }
 
-  Machine& machine() { return *machine_; }
+  Machine& machine() { return run_.machine(); }
   // A copy, read afresh: the state changes only through calls.
-  const DriverState state() const { return machine_->State(); }
+  const DriverState state() const { return run_.machine().State(); }
 
  private:
-  std::unique_ptr<Machine> machine_;
-  Session session_;
+  HostRun run_;
 };
 
 // Where the pen is, as a pair.

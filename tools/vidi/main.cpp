@@ -24,6 +24,7 @@
 #include "host/screenshot.h"
 #include "host/script.h"
 #include "host/help.h"
+#include "host/host_run.h"
 #include "host/session.h"
 #include "dosbox.h"
 #include "view.h"
@@ -359,31 +360,26 @@ struct Inputs {
   }
 };
 
-// The machine and the session a script runs on, and how its calls are reported.
+// A script's run, and how its calls are reported.
 class Runner {
  public:
   Runner(const Options& o, std::shared_ptr<const DosExecutable> image, std::string name)
       : o_(o),
         name_(std::move(name)),
-        machine_(image ? std::make_unique<Machine>(image) : std::make_unique<Machine>()),
-        session_(*machine_, o.command != "trace" ? Transcript::None
-                            : o.ports            ? Transcript::Ports
-                                                 : Transcript::Commands) {
-    session_.SetNames(o.names);
-    session_.SetBrief(o.brief);
-  }
+        run_(RunSettings{std::move(image), o.magic, o.freeParagraphs,
+                         o.command != "trace" ? Transcript::None
+                         : o.ports            ? Transcript::Ports
+                                              : Transcript::Commands,
+                         o.names, o.brief}) {}
 
   // The handshake, then the free memory asked for; false (and a message) when
   // the handshake faulted, which ends the run, or that much cannot be left free.
   bool Start() {
-    char magicText[16];
-    std::snprintf(magicText, sizeof magicText, "0x%04X", o_.magic);
-    if (!Report(session_.Handshake(o_.magic, std::string("DriverEntry ") + magicText), 0, "DriverEntry"))
-      return false;
-    if (o_.freeParagraphs && !machine_->dos().LimitLargestFree(*o_.freeParagraphs)) {
+    std::string memory;
+    if (!Report(run_.Start(&memory), 0, "DriverEntry")) return false;
+    if (!memory.empty()) {
       std::cout.flush();
-      std::cerr << "vidi: cannot leave " << *o_.freeParagraphs << " paragraphs free: the largest free block has only "
-                << machine_->dos().LargestFree() << "\n";
+      std::cerr << "vidi: " << memory << "\n";
       status_ = kExitUsage;
       return false;
     }
@@ -392,7 +388,7 @@ class Runner {
 
   // Runs one call; false when it faulted, which ends the run.
   bool Run(const ScriptCall& call) {
-    const bool ok = Report(session_.Run(call), call.line, call.op->name);
+    const bool ok = Report(run_.Run(call), call.line, call.op->name);
     if (progress_ && (++done_ & 255) == 0) ShowProgress();
     return ok;
   }
@@ -404,10 +400,10 @@ class Runner {
   // `render` the picture into `png` when every call ran (else nothing of it).
   int Finish(bool allRan, OutputFile* png = nullptr) {
     if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shownWidth_), "");
-    if (o_.counters) PrintCounters(*machine_);
+    if (o_.counters) PrintCounters(run_.machine());
     if (png && allRan && status_ == kExitOk) {
       std::string error;
-      if (!WriteScreenPng(machine_->board(), *png, &error)) {
+      if (!WriteScreenPng(run_.machine().board(), *png, &error)) {
         if (png->ToStandardOutput()) ReportStandardOutput("the PNG");
         else std::cerr << "vidi: cannot write PNG '" << o_.output << "': " << error << "\n";
         return kExitFault;
@@ -453,8 +449,7 @@ class Runner {
 
   const Options& o_;
   const std::string name_;
-  std::unique_ptr<Machine> machine_;
-  Session session_;
+  HostRun run_;
   int status_ = kExitOk;
   const bool progress_ = ::isatty(STDERR_FILENO) == 1;
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

@@ -1,4 +1,4 @@
-#include "view_x11.h"
+#include "window_x11.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
