@@ -356,7 +356,7 @@ TEST_F(Cli, ImageMustBeAReadableDosExecutable) {
 }
 
 // The bash completion script completes commands, their options, operation
-// names and option values, all from vidi's own tables.
+// names and option values, all from the rows that declare each once.
 TEST_F(Cli, BashCompletionCompletesFromTheTables) {
   const RunResult r = Vidi("completion bash");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -371,6 +371,9 @@ TEST_F(Cli, BashCompletionCompletesFromTheTables) {
       {"vidi view --cursor \"\"", "arrow cross"},
       {"vidi tr", "trace"},
       {"vidi pack --m", "--magic"},
+      {"vidi help --re", "--reference"},
+      {"vidi dosbox --d", "--dir --demo"},
+      {"vidi view --scale 1", ""},
   };
   for (const auto& c : cases) {
     const fs::path out = dir_ / "completed";

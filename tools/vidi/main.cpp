@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "dosbox.h"
 #include "driver/operation_table.h"
+#include "host/help.h"
+#include "host/host_run.h"
 #include "host/machine.h"
 #include "host/output_file.h"
 #include "host/pack.h"
 #include "host/screenshot.h"
 #include "host/script.h"
-#include "host/help.h"
-#include "host/host_run.h"
-#include "host/session.h"
-#include "dosbox.h"
 #include "view.h"
 
 namespace {
@@ -36,151 +36,6 @@ using namespace vidi;
 constexpr int kExitOk = 0;
 constexpr int kExitFault = 1;
 constexpr int kExitUsage = 2;
-
-// The commands, as `vidi --help` and `vidi help COMMAND` tell them.
-struct Command {
-  const char* name;
-  const char* synopsis;
-  const char* about;
-};
-
-constexpr Command kCommands[] = {
-    {"ops", "vidi ops", "Lists the driver's 52 operations: slot, name, the bytes each removes from the host's\n"
-                        "stack, its result, its arguments, and what it does."},
-    {"help", "vidi help [COMMAND | OPERATION | --reference]",
-     "Tells what a command does, or what an operation and each of its arguments do\n"
-     "(vidi help Circle); docs/operations.md has the same for every operation."},
-    {"trace", "vidi trace [options] SCRIPT",
-     "Runs SCRIPT and prints its transcript: each call (> ...), the controller commands\n"
-     "it caused (command word, then operands; rows count from the bottom of the screen),\n"
-     "console output (| ...) and what the call returned or wrote (= ...). docs/script.md\n"
-     "describes the format."},
-    {"render", "vidi render [options] SCRIPT -o FILE.png",
-     "Runs SCRIPT and writes the screen as a 1024 x 1024 PNG (-o - writes it to\n"
-     "standard output)."},
-    {"pack", "vidi pack [options] SCRIPT -o FILE",
-     "Writes SCRIPT's calls, the handshake first, as a pack: a flat binary file that\n"
-     "REPLAY.COM replays against VIDI.EXE under DOS (docs/pack.md). A script with an\n"
-     "error writes no pack."},
-    {"view", "vidi view [options] (SCRIPT | --attach FILE)",
-     "Shows the screen in a window while SCRIPT runs, then stays live: the mouse moves\n"
-     "the driver's cursor, a strip reads the pixel under it; ? shows the keys. With\n"
-     "--attach it shows the frame file another process publishes (DOSBox with the VIDI\n"
-     "board, VIDI_BOARD_FRAME=FILE) as it changes, and waits for FILE to appear."},
-    {"dosbox", "vidi dosbox [options] [PROGRAM [ARGS...]]",
-     "Runs PROGRAM on DOSBox with the VIDI board (dosbox-vidi: `make dosbox`) and shows\n"
-     "the board's screen in a window, whose mouse and keys go to the PC (Ctrl+Alt+? shows\n"
-     "the window's own keys). PROGRAM ARGS is a DOS command line, run on drive C:;\n"
-     "without it DOS's prompt waits in DOSBox's window. Drive V: holds VIDI.EXE, SKETCH.EXE\n"
-     "and REPLAY.COM and is on the PATH, and VIDI=V:\\VIDI.EXE names the driver. Closing\n"
-     "the window ends DOSBox, and DOSBox ending closes the window. Options go before\n"
-     "PROGRAM: what follows it is the program's."},
-    {"completion", "vidi completion bash", "Prints a bash completion script for vidi (make install installs it)."},
-};
-
-// The options, and the commands they belong to.
-struct Option {
-  const char* name;
-  const char* value;     // what it takes, or "" for a flag
-  const char* commands;  // the commands it applies to, separated by spaces
-  const char* about;
-};
-
-constexpr Option kOptions[] = {
-    {"--image", "FILE", "trace render view",
-     "run this DOS executable of the driver (VIDI.EXE) on the emulated x86 CPU\n"
-     "instead of the native driver"},
-    {"--magic", "N", "trace render pack view", "the handshake's magic word (default 0xA55A: quiet)"},
-    {"--free-paragraphs", "N", "trace render view",
-     "leave N 16-byte paragraphs in the largest free DOS block when the script starts"},
-    {"--counters", "", "trace render", "print the board's counters on standard error at the end"},
-    {"--ports", "", "trace", "show every port access instead of the controller commands"},
-    {"--names", "", "trace", "append each command's name and the meaning of results (# ...)"},
-    {"--brief", "", "trace", "shorten a command of more than 64 operand words to a count"},
-    {"-o", "FILE", "render pack", "the PNG (render) or the pack (pack) to write; - for standard output"},
-    {"--scale", "N", "view dosbox", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)"},
-    {"--cursor", "arrow|cross", "view", "the style of the driver's cursor that the mouse moves"},
-    {"--step", "", "view", "start paused: Space runs the next call"},
-    {"--attach", "FILE", "view", "show this frame file instead of running a script (of the other\n"
-                                 "options only --scale goes with it)"},
-    {"--dir", "DIR", "dosbox", "the folder mounted as drive C: (default: the current folder)"},
-    {"--png", "FILE", "dosbox", "write the board's picture at the end as a PNG"},
-    {"--conf", "FILE", "dosbox", "a DOSBox configuration of your own, read after vidi's: what it sets\n"
-                                 "wins (cycles, machine, ...); its autoexec lines run before PROGRAM"},
-    {"--demo", "", "dosbox", "run SKETCH, the example host program, as PROGRAM"},
-    {"--keep", "", "dosbox", "keep the window open once DOSBox has ended"},
-    {"--capture", "FILE", "dosbox", "(reserved: not yet)"},
-    {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)"},
-};
-
-constexpr const char* kExitCodes =
-    "exit status: 0 done; 1 a call failed, or the output could not be written;\n"
-    "             2 a usage error, a script error or an unreadable file.\n";
-
-constexpr const char* kDosBoxExitCodes =
-    "exit status: 0 done; 1 DOSBox failed (what it said is shown), or the picture could\n"
-    "             not be written; 2 a usage error, or dosbox-vidi or a DOS program missing.\n";
-
-const Command* FindCommand(std::string_view name) {
-  for (const Command& c : kCommands)
-    if (name == c.name) return &c;
-  return nullptr;
-}
-
-const Option* FindOption(std::string_view name) {
-  for (const Option& o : kOptions)
-    if (name == o.name) return &o;
-  return nullptr;
-}
-
-bool Applies(const Option& option, std::string_view command) {
-  std::string_view list = option.commands;
-  while (!list.empty()) {
-    const size_t space = list.find(' ');
-    if (list.substr(0, space) == command) return true;
-    if (space == std::string_view::npos) break;
-    list.remove_prefix(space + 1);
-  }
-  return false;
-}
-
-std::string OptionLines(std::string_view command) {
-  std::string s;
-  for (const Option& o : kOptions) {
-    if (!command.empty() && !Applies(o, command)) continue;
-    std::string head = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
-    head.resize(std::max<size_t>(head.size() + 2, 24), ' ');
-    std::string about = o.about;
-    for (size_t at = about.find('\n'); at != std::string::npos; at = about.find('\n', at + 1))
-      about.insert(at + 1, std::string(24, ' '));
-    s += head + about + (command.empty() ? std::string(" (") + o.commands + ")" : "") + "\n";
-  }
-  return s;
-}
-
-std::string GeneralHelp() {
-  std::string s = "vidi: loads the VIDI display driver into an emulated machine and runs scripts of\n"
-                  "its operations.\n\nusage:\n";
-  for (const Command& c : kCommands) s += std::string("  ") + c.synopsis + "\n";
-  s += "  vidi --version\n\n"
-       "SCRIPT is a file of calls of the driver, one a line (docs/script.md), or - for\n"
-       "standard input. Options may stand before or after the command.\n\noptions:\n" +
-       OptionLines("") + "\n" + kExitCodes +
-       "\n'vidi help COMMAND' and 'vidi COMMAND --help' tell more of a command; 'vidi help\n"
-       "OPERATION' what an operation does.\n";
-  return s;
-}
-
-std::string CommandHelp(const Command& c) {
-  std::string s = std::string("usage: ") + c.synopsis + "\n\n" + c.about + "\n";
-  const std::string options = OptionLines(c.name);
-  if (!options.empty()) s += "\noptions:\n" + options;
-  if (std::string_view(c.name) == "trace" || std::string_view(c.name) == "render" ||
-      std::string_view(c.name) == "pack" || std::string_view(c.name) == "view")
-    s += std::string("\n") + kExitCodes;
-  if (std::string_view(c.name) == "dosbox") s += std::string("\n") + kDosBoxExitCodes;
-  return s;
-}
 
 // A usage error: one line, and where to read more.
 int UsageError(const std::string& message, std::string_view command = "") {
@@ -194,26 +49,6 @@ int UsageError(const std::string& message, std::string_view command = "") {
   return kExitUsage;
 }
 
-struct Options {
-  std::string command;
-  std::string script;
-  std::string output;
-  std::string image;
-  uint16_t magic = kMagicQuiet;
-  std::optional<uint16_t> freeParagraphs;
-  bool ports = false;
-  bool names = false;
-  bool brief = false;
-  bool counters = false;
-  int scaleHalves = 0;
-  std::optional<uint8_t> cursorStyle;
-  bool step = false;
-  std::string attach;
-  bool reference = false;
-  DosBoxOptions dosbox;
-  bool capture = false;
-};
-
 void PrintCounters(const Machine& machine) {
   std::fputs(FormatCounters(machine.board().Counters()).c_str(), stderr);
   if (machine.RunsImage()) {
@@ -221,22 +56,6 @@ void PrintCounters(const Machine& machine) {
                  machine.StackBytes());
     std::fprintf(stderr, "driver: longest run without a port access or a DOS call %llu instructions\n",
                  static_cast<unsigned long long>(machine.LongestIdle()));
-  }
-}
-
-// A number as a script writes it: decimal or 0x hex, -32768 to 65535.
-bool ParseWord(const std::string& text, uint16_t& value) { return ParseNumber(text, value) == NumberStatus::Ok; }
-
-// A view scale: a whole number or a half, 0.5 to 8, in halves.
-bool ParseScale(const std::string& text, int& halves) {
-  try {
-    size_t used = 0;
-    const double v = std::stod(text, &used);
-    if (used != text.size() || !(v >= 0.5 && v <= 8)) return false;
-    halves = static_cast<int>(v * 2);
-    return halves == v * 2;
-  } catch (...) {
-    return false;
   }
 }
 
@@ -662,43 +481,7 @@ int Help(const std::vector<std::string>& words) {
 // for `vidi help`, and files.
 int Completion(const std::vector<std::string>& words) {
   if (words.size() != 1 || words[0] != "bash") return UsageError("completion takes one shell: bash", "completion");
-  std::string commands, operations;
-  for (const Command& c : kCommands) commands += std::string(c.name) + " ";
-  for (const Operation& op : Operations()) operations += std::string(op.name) + " ";
-  std::cout << "# bash completion for vidi, written by 'vidi completion bash'.\n"
-               "_vidi() {\n"
-               "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
-               "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-               "    case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n"
-               "  done\n"
-               "  case $prev in\n"
-               "    --image) COMPREPLY=($(compgen -f -X '!*.[eE][xX][eE]' -- \"$cur\")); return ;;\n"
-               "    -o) if [[ $command == pack ]]; then COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))\n"
-               "        else COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); fi; return ;;\n"
-               "    --cursor) COMPREPLY=($(compgen -W 'arrow cross' -- \"$cur\")); return ;;\n"
-               "    --attach|--conf|--capture) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
-               "    --png) COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); return ;;\n"
-               "    --dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
-               "    --magic|--free-paragraphs|--scale) return ;;\n"
-               "  esac\n"
-               "  case $command in\n"
-               "    '') COMPREPLY=($(compgen -W '"
-            << commands << "--help --version' -- \"$cur\")) ;;\n"
-               "    help) COMPREPLY=($(compgen -W '"
-            << commands << operations << "' -- \"$cur\")) ;;\n"
-               "    completion) COMPREPLY=($(compgen -W 'bash' -- \"$cur\")) ;;\n";
-  for (const char* c : {"trace", "render", "pack", "view", "dosbox"}) {
-    std::string options = "--help";
-    for (const Option& o : kOptions)
-      if (Applies(o, c)) options += std::string(" ") + o.name;
-    const char* files = std::string_view(c) == "dosbox" ? "-f" : "-f -X '!*.vidi'";  // a DOS program, or scripts
-    std::cout << "    " << c << ")\n"
-              << "      if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W '" << options << "' -- \"$cur\"))\n"
-              << "      else COMPREPLY=($(compgen " << files << " -- \"$cur\") $(compgen -d -- \"$cur\")); fi ;;\n";
-  }
-  std::cout << "  esac\n"
-               "}\n"
-               "complete -o filenames -F _vidi vidi\n";
+  std::cout << BashCompletion();
   return kExitOk;
 }
 
@@ -752,53 +535,7 @@ int Main(const std::vector<std::string>& args) {
   for (const auto& [option, value] : given) {
     const std::string name = option->name;
     if (!Applies(*option, o.command)) return UsageError(name + " is not an option of " + o.command, o.command);
-    if (name == "--ports") {
-      o.ports = true;
-    } else if (name == "--names") {
-      o.names = true;
-    } else if (name == "--brief") {
-      o.brief = true;
-    } else if (name == "--counters") {
-      o.counters = true;
-    } else if (name == "--image") {
-      if (value.empty()) return UsageError("--image needs the file name of a DOS executable", o.command);
-      o.image = value;
-    } else if (name == "--magic") {
-      if (!ParseWord(value, o.magic))
-        return UsageError("--magic needs a number from -32768 to 65535 (decimal or 0x hex), got '" + value + "'",
-                          o.command);
-    } else if (name == "--free-paragraphs") {
-      uint16_t n = 0;
-      if ((!value.empty() && value[0] == '-') || !ParseWord(value, n))
-        return UsageError("--free-paragraphs needs a number from 0 to 65535, got '" + value + "'", o.command);
-      o.freeParagraphs = n;
-    } else if (name == "-o") {
-      if (value.empty()) return UsageError("-o needs a file name, or - for standard output", o.command);
-      o.output = value;
-    } else if (name == "--scale") {
-      if (!ParseScale(value, o.scaleHalves))
-        return UsageError("--scale needs a whole number or a half from 0.5 to 8, got '" + value + "'", o.command);
-    } else if (name == "--cursor") {
-      if (value != "arrow" && value != "cross")
-        return UsageError("--cursor needs arrow or cross, got '" + value + "'", o.command);
-      o.cursorStyle = value == "arrow" ? 0 : 1;
-    } else if (name == "--step") {
-      o.step = true;
-    } else if (name == "--attach") {
-      if (value.empty()) return UsageError("--attach needs the file name of a frame file", o.command);
-      o.attach = value;
-    } else if (name == "--reference") {
-      o.reference = true;
-    } else if (name == "--dir" || name == "--png" || name == "--conf") {
-      if (value.empty()) return UsageError(name + " needs a " + (name == "--dir" ? "folder" : "file") + " name", o.command);
-      (name == "--dir" ? o.dosbox.dir : name == "--png" ? o.dosbox.png : o.dosbox.conf) = value;
-    } else if (name == "--demo") {
-      o.dosbox.demo = true;
-    } else if (name == "--keep") {
-      o.dosbox.keep = true;
-    } else if (name == "--capture") {
-      o.capture = true;
-    }
+    if (const std::string error = option->take(value, o); !error.empty()) return UsageError(error, o.command);
   }
   if (o.command == "help") {
     if (!o.reference) return Help(words);
@@ -821,7 +558,7 @@ int Main(const std::vector<std::string>& args) {
     if (!words.empty()) return UsageError("--attach shows a frame file and runs no script; got '" + words[0] + "'",
                                           o.command);
     for (const auto& [option, value] : given)
-      if (std::string_view(option->name) != "--attach" && std::string_view(option->name) != "--scale")
+      if (!option->withAttach)
         return UsageError(std::string(option->name) + " does not go with --attach: it runs no script", o.command);
     ViewOptions view;
     view.attach = o.attach;

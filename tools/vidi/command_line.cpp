@@ -1,0 +1,292 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "driver/operation_table.h"
+#include "host/script.h"
+
+namespace vidi {
+namespace {
+
+constexpr const char* kExitCodes =
+    "exit status: 0 done; 1 a call failed, or the output could not be written;\n"
+    "             2 a usage error, a script error or an unreadable file.\n";
+
+constexpr const char* kDosBoxExitCodes =
+    "exit status: 0 done; 1 DOSBox failed (what it said is shown), or the picture could\n"
+    "             not be written; 2 a usage error, or dosbox-vidi or a DOS program missing.\n";
+
+// The commands, as `vidi --help` and `vidi help COMMAND` tell them.
+constexpr Command kCommands[] = {
+    {"ops", "vidi ops",
+     "Lists the driver's 52 operations: slot, name, the bytes each removes from the host's\n"
+     "stack, its result, its arguments, and what it does.",
+     nullptr, Words::None},
+    {"help", "vidi help [COMMAND | OPERATION | --reference]",
+     "Tells what a command does, or what an operation and each of its arguments do\n"
+     "(vidi help Circle); docs/operations.md has the same for every operation.",
+     nullptr, Words::Subjects},
+    {"trace", "vidi trace [options] SCRIPT",
+     "Runs SCRIPT and prints its transcript: each call (> ...), the controller commands\n"
+     "it caused (command word, then operands; rows count from the bottom of the screen),\n"
+     "console output (| ...) and what the call returned or wrote (= ...). docs/script.md\n"
+     "describes the format.",
+     kExitCodes, Words::Scripts},
+    {"render", "vidi render [options] SCRIPT -o FILE.png",
+     "Runs SCRIPT and writes the screen as a 1024 x 1024 PNG (-o - writes it to\n"
+     "standard output).",
+     kExitCodes, Words::Scripts},
+    {"pack", "vidi pack [options] SCRIPT -o FILE",
+     "Writes SCRIPT's calls, the handshake first, as a pack: a flat binary file that\n"
+     "REPLAY.COM replays against VIDI.EXE under DOS (docs/pack.md). A script with an\n"
+     "error writes no pack.",
+     kExitCodes, Words::Scripts},
+    {"view", "vidi view [options] (SCRIPT | --attach FILE)",
+     "Shows the screen in a window while SCRIPT runs, then stays live: the mouse moves\n"
+     "the driver's cursor, a strip reads the pixel under it; ? shows the keys. With\n"
+     "--attach it shows the frame file another process publishes (DOSBox with the VIDI\n"
+     "board, VIDI_BOARD_FRAME=FILE) as it changes, and waits for FILE to appear.",
+     kExitCodes, Words::Scripts},
+    {"dosbox", "vidi dosbox [options] [PROGRAM [ARGS...]]",
+     "Runs PROGRAM on DOSBox with the VIDI board (dosbox-vidi: `make dosbox`) and shows\n"
+     "the board's screen in a window, whose mouse and keys go to the PC (Ctrl+Alt+? shows\n"
+     "the window's own keys). PROGRAM ARGS is a DOS command line, run on drive C:;\n"
+     "without it DOS's prompt waits in DOSBox's window. Drive V: holds VIDI.EXE, SKETCH.EXE\n"
+     "and REPLAY.COM and is on the PATH, and VIDI=V:\\VIDI.EXE names the driver. Closing\n"
+     "the window ends DOSBox, and DOSBox ending closes the window. Options go before\n"
+     "PROGRAM: what follows it is the program's.",
+     kDosBoxExitCodes, Words::Files},
+    {"completion", "vidi completion bash", "Prints a bash completion script for vidi (make install installs it).",
+     nullptr, Words::Shells},
+};
+
+// A number as a script writes it: decimal or 0x hex, -32768 to 65535.
+bool ParseWord(const std::string& text, uint16_t& value) { return ParseNumber(text, value) == NumberStatus::Ok; }
+
+// A view scale: a whole number or a half, 0.5 to 8, in halves.
+bool ParseScale(const std::string& text, int& halves) {
+  try {
+    size_t used = 0;
+    const double v = std::stod(text, &used);
+    if (used != text.size() || !(v >= 0.5 && v <= 8)) return false;
+    halves = static_cast<int>(v * 2);
+    return halves == v * 2;
+  } catch (...) {
+    return false;
+  }
+}
+
+// A flag: set.
+std::string Set(bool& flag) {
+  flag = true;
+  return "";
+}
+
+// A value that names a file (or a folder): any but none.
+std::string Named(const std::string& value, std::string& into, const char* needs) {
+  if (value.empty()) return needs;
+  into = value;
+  return "";
+}
+
+constexpr const char* kPngs = "COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\"))";
+constexpr const char* kFiles = "COMPREPLY=($(compgen -f -- \"$cur\"))";
+
+// The options, and the commands they belong to.
+constexpr Option kOptions[] = {
+    {"--image", "FILE", "trace render view",
+     "run this DOS executable of the driver (VIDI.EXE) on the emulated x86 CPU\n"
+     "instead of the native driver",
+     [](const std::string& v, Options& o) {
+       return Named(v, o.image, "--image needs the file name of a DOS executable");
+     },
+     "COMPREPLY=($(compgen -f -X '!*.[eE][xX][eE]' -- \"$cur\"))", false},
+    {"--magic", "N", "trace render pack view", "the handshake's magic word (default 0xA55A: quiet)",
+     [](const std::string& v, Options& o) -> std::string {
+       if (ParseWord(v, o.magic)) return "";
+       return "--magic needs a number from -32768 to 65535 (decimal or 0x hex), got '" + v + "'";
+     },
+     "", false},
+    {"--free-paragraphs", "N", "trace render view",
+     "leave N 16-byte paragraphs in the largest free DOS block when the script starts",
+     [](const std::string& v, Options& o) -> std::string {
+       uint16_t n = 0;
+       if ((!v.empty() && v[0] == '-') || !ParseWord(v, n))
+         return "--free-paragraphs needs a number from 0 to 65535, got '" + v + "'";
+       o.freeParagraphs = n;
+       return "";
+     },
+     "", false},
+    {"--counters", "", "trace render", "print the board's counters on standard error at the end",
+     [](const std::string&, Options& o) { return Set(o.counters); }, "", false},
+    {"--ports", "", "trace", "show every port access instead of the controller commands",
+     [](const std::string&, Options& o) { return Set(o.ports); }, "", false},
+    {"--names", "", "trace", "append each command's name and the meaning of results (# ...)",
+     [](const std::string&, Options& o) { return Set(o.names); }, "", false},
+    {"--brief", "", "trace", "shorten a command of more than 64 operand words to a count",
+     [](const std::string&, Options& o) { return Set(o.brief); }, "", false},
+    {"-o", "FILE", "render pack", "the PNG (render) or the pack (pack) to write; - for standard output",
+     [](const std::string& v, Options& o) {
+       return Named(v, o.output, "-o needs a file name, or - for standard output");
+     },
+     "if [[ $command == pack ]]; then COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))\n"
+     "        else COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); fi",
+     false},
+    {"--scale", "N", "view dosbox", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)",
+     [](const std::string& v, Options& o) -> std::string {
+       if (ParseScale(v, o.scaleHalves)) return "";
+       return "--scale needs a whole number or a half from 0.5 to 8, got '" + v + "'";
+     },
+     "", true},
+    {"--cursor", "arrow|cross", "view", "the style of the driver's cursor that the mouse moves",
+     [](const std::string& v, Options& o) -> std::string {
+       if (v != "arrow" && v != "cross") return "--cursor needs arrow or cross, got '" + v + "'";
+       o.cursorStyle = v == "arrow" ? 0 : 1;
+       return "";
+     },
+     "COMPREPLY=($(compgen -W 'arrow cross' -- \"$cur\"))", false},
+    {"--step", "", "view", "start paused: Space runs the next call",
+     [](const std::string&, Options& o) { return Set(o.step); }, "", false},
+    {"--attach", "FILE", "view",
+     "show this frame file instead of running a script (of the other\n"
+     "options only --scale goes with it)",
+     [](const std::string& v, Options& o) {
+       return Named(v, o.attach, "--attach needs the file name of a frame file");
+     },
+     kFiles, true},
+    {"--dir", "DIR", "dosbox", "the folder mounted as drive C: (default: the current folder)",
+     [](const std::string& v, Options& o) { return Named(v, o.dosbox.dir, "--dir needs a folder name"); },
+     "COMPREPLY=($(compgen -d -- \"$cur\"))", false},
+    {"--png", "FILE", "dosbox", "write the board's picture at the end as a PNG",
+     [](const std::string& v, Options& o) { return Named(v, o.dosbox.png, "--png needs a file name"); }, kPngs,
+     false},
+    {"--conf", "FILE", "dosbox",
+     "a DOSBox configuration of your own, read after vidi's: what it sets\n"
+     "wins (cycles, machine, ...); its autoexec lines run before PROGRAM",
+     [](const std::string& v, Options& o) { return Named(v, o.dosbox.conf, "--conf needs a file name"); }, kFiles,
+     false},
+    {"--demo", "", "dosbox", "run SKETCH, the example host program, as PROGRAM",
+     [](const std::string&, Options& o) { return Set(o.dosbox.demo); }, "", false},
+    {"--keep", "", "dosbox", "keep the window open once DOSBox has ended",
+     [](const std::string&, Options& o) { return Set(o.dosbox.keep); }, "", false},
+    {"--capture", "FILE", "dosbox", "(reserved: not yet)",
+     [](const std::string&, Options& o) { return Set(o.capture); }, kFiles, false},
+    {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)",
+     [](const std::string&, Options& o) { return Set(o.reference); }, "", false},
+};
+
+std::string OptionLines(std::string_view command) {
+  std::string s;
+  for (const Option& o : kOptions) {
+    if (!command.empty() && !Applies(o, command)) continue;
+    std::string head = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
+    head.resize(std::max<size_t>(head.size() + 2, 24), ' ');
+    std::string about = o.about;
+    for (size_t at = about.find('\n'); at != std::string::npos; at = about.find('\n', at + 1))
+      about.insert(at + 1, std::string(24, ' '));
+    s += head + about + (command.empty() ? std::string(" (") + o.commands + ")" : "") + "\n";
+  }
+  return s;
+}
+
+// The bash words that complete a command's own words.
+std::string WordsCompletion(Words words) {
+  switch (words) {
+    case Words::None: return "";
+    case Words::Scripts: return "COMPREPLY=($(compgen -f -X '!*.vidi' -- \"$cur\") $(compgen -d -- \"$cur\"))";
+    case Words::Files: return "COMPREPLY=($(compgen -f -- \"$cur\") $(compgen -d -- \"$cur\"))";
+    case Words::Subjects: {
+      std::string names;
+      for (const Command& c : kCommands) names += std::string(c.name) + " ";
+      for (const Operation& op : Operations()) names += std::string(op.name) + " ";
+      return "COMPREPLY=($(compgen -W '" + names + "' -- \"$cur\"))";
+    }
+    case Words::Shells: return "COMPREPLY=($(compgen -W 'bash' -- \"$cur\"))";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+std::span<const Option> OptionRows() { return kOptions; }
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& o : kOptions)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+bool Applies(const Option& option, std::string_view command) {
+  std::string_view list = option.commands;
+  while (!list.empty()) {
+    const size_t space = list.find(' ');
+    if (list.substr(0, space) == command) return true;
+    if (space == std::string_view::npos) break;
+    list.remove_prefix(space + 1);
+  }
+  return false;
+}
+
+std::string GeneralHelp() {
+  std::string s = "vidi: loads the VIDI display driver into an emulated machine and runs scripts of\n"
+                  "its operations.\n\nusage:\n";
+  for (const Command& c : kCommands) s += std::string("  ") + c.synopsis + "\n";
+  s += "  vidi --version\n\n"
+       "SCRIPT is a file of calls of the driver, one a line (docs/script.md), or - for\n"
+       "standard input. Options may stand before or after the command.\n\noptions:\n" +
+       OptionLines("") + "\n" + kExitCodes +
+       "\n'vidi help COMMAND' and 'vidi COMMAND --help' tell more of a command; 'vidi help\n"
+       "OPERATION' what an operation does.\n";
+  return s;
+}
+
+std::string CommandHelp(const Command& c) {
+  std::string s = std::string("usage: ") + c.synopsis + "\n\n" + c.about + "\n";
+  const std::string options = OptionLines(c.name);
+  if (!options.empty()) s += "\noptions:\n" + options;
+  if (c.exitCodes) s += std::string("\n") + c.exitCodes;
+  return s;
+}
+
+// Completes commands, each command's options and own words, and the values of
+// options, all from the rows above.
+std::string BashCompletion() {
+  std::string commands;
+  for (const Command& c : kCommands) commands += std::string(c.name) + " ";
+  std::string s =
+      "# bash completion for vidi, written by 'vidi completion bash'.\n"
+      "_vidi() {\n"
+      "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
+      "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+      "    case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n"
+      "  done\n"
+      "  case $prev in\n";
+  for (const Option& o : kOptions)
+    if (*o.value) s += std::string("    ") + o.name + ") " + o.completion + (*o.completion ? "; " : "") + "return ;;\n";
+  s += "  esac\n"
+       "  case $command in\n"
+       "    '') COMPREPLY=($(compgen -W '" + commands + "--help --version' -- \"$cur\")) ;;\n";
+  for (const Command& c : kCommands) {
+    std::string options = "--help";
+    for (const Option& o : kOptions)
+      if (Applies(o, c.name)) options += std::string(" ") + o.name;
+    const std::string words = WordsCompletion(c.words);
+    s += std::string("    ") + c.name + ")\n"
+         "      if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W '" + options + "' -- \"$cur\"))\n" +
+         (words.empty() ? "      fi ;;\n" : "      else " + words + "; fi ;;\n");
+  }
+  s += "  esac\n"
+       "}\n"
+       "complete -o filenames -F _vidi vidi\n";
+  return s;
+}
+
+}  // namespace vidi
