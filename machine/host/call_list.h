@@ -101,6 +101,10 @@ class CallList {
    public:
     Iterator(const CallList* list, size_t index) : list_(list), index_(index) {}
     const ScriptCall& operator*() const {
+      // Records are read in order but far apart in time, each call's drawing
+      // between two: the record some calls ahead is asked for now, so that it
+      // is in the cache when its turn comes.
+      if (index_ + kAhead < list_->starts_.size()) __builtin_prefetch(list_->starts_[index_ + kAhead]);
       DecodeCall(list_->starts_[index_], call_);
       return call_;
     }
@@ -111,6 +115,7 @@ class CallList {
     bool operator==(const Iterator& other) const { return index_ == other.index_; }
 
    private:
+    static constexpr size_t kAhead = 8;
     const CallList* list_;
     size_t index_;
     mutable ScriptCall call_;

@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "driver/bytes.h"
 
 namespace vidi {
 namespace {
@@ -142,8 +143,7 @@ uint32_t Machine::StackBytes() const {
 }
 
 
-void Machine::Run(FarCallResult& result) {
-  Registers& r = result.regs;
+void Machine::Run(Registers& r, FarCallResult& result) {
   if (driver_) {
     try {
       result.outcome = ExecuteFarCall(*driver_, r);
@@ -169,20 +169,25 @@ void Machine::Run(FarCallResult& result) {
 
 FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, std::vector<uint32_t>* writes) {
   FarCallResult result;
-  Registers& r = result.regs;
+  Enter(target, words, 0, writes, result.regs, result);
+  return result;
+}
+
+void Machine::Enter(FarPtr target, std::span<const uint16_t> words, uint16_t segmentWords,
+                    std::vector<uint32_t>* writes, Registers& r, FarCallResult& result) {
   r.ss = hostSegment_;
-  // SP stays even, so a word pushed never wraps inside the segment; the linear
-  // address wraps at 1 MiB as Linear does. Memory, SP and the stack's base are
-  // held here, not read again after every byte stored.
+  // SP stays even and the stack's base is a multiple of 16, so a word pushed
+  // lies at an even linear address, its two bytes side by side, however the
+  // address wraps at 1 MiB (as Linear wraps it). Memory, SP and the stack's
+  // base are held here, not read again after every word stored.
   uint8_t* const bytes = &memory_.At(0);
   const uint32_t stack = Linear(FarPtr{r.ss, 0});
   uint16_t sp = kHostStackTop;
   auto push = [&](uint16_t w) {
     sp = static_cast<uint16_t>(sp - 2);
-    bytes[(stack + sp) & (HostMemory::kSize - 1)] = static_cast<uint8_t>(w);
-    bytes[(stack + sp + 1u) & (HostMemory::kSize - 1)] = static_cast<uint8_t>(w >> 8);
+    Store16(bytes + ((stack + sp) & (HostMemory::kSize - 1)), w);
   };
-  for (uint16_t w : words) push(w);
+  for (size_t i = 0; i < words.size(); ++i) push((segmentWords >> i) & 1 ? hostSegment_ : words[i]);
   const uint16_t spAtCall = sp;
   push(hostSegment_);  // the far call pushes CS, then IP
   push(kHostReturnOffset);
@@ -193,20 +198,19 @@ FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, s
   if (target.segment != imageSegment_) {
     result.outcome = CallOutcome::NoCode;
     r.sp = spAtCall;
-    return result;
+    return;
   }
   memory_.AttachWriteLog(writes);
-  Run(result);
+  Run(r, result);
   memory_.AttachWriteLog(nullptr);
   if (writes && image_) DropImageOwnWrites(*writes, spAtCall);
-  if (!result.gaveUp.empty() || !result.fault.empty()) return result;  // the call never returned
+  if (!result.gaveUp.empty() || !result.fault.empty()) return;  // the call never returned
   if (result.outcome == CallOutcome::NoCode) {
     r.sp = spAtCall;
-    return result;
+    return;
   }
   result.stackMoved = r.sp - spAtCall;
   result.returnedHome = r.cs == hostSegment_ && r.ip == kHostReturnOffset;
-  return result;
 }
 
 void Machine::DropImageOwnWrites(std::vector<uint32_t>& writes, uint16_t spAtCall) const {
@@ -231,14 +235,16 @@ CallResult Machine::Invoke(const PlacedCall& call, std::vector<uint32_t>* writes
     if (out.zeroFirst)
       for (int k = 0; k < out.bytes; ++k) memory_.Write8(FarPtr{seg, static_cast<uint16_t>(out.offset + k)}, 0);
   if (call.hostBlock) memory_.Write16(Advance(hostBlock(), kHostBlockMagic), call.magic);
-  FixedVector<uint16_t, 2 * kMaxArgs> words = call.words;
-  for (unsigned bits = call.segmentWords; bits != 0; bits &= bits - 1) words[std::countr_zero(bits)] = seg;
 
+  // The words are pushed from the call as they are and the registers kept in
+  // the result: a copy of either, read back whole right after it was written
+  // a word at a time, would wait for those writes.
   CallResult result;
   const bool handshake = !call.op->HasSlot();
   result.target = handshake ? FarPtr{imageSegment_, kEntryJumpOffset} : OperationAddress(call.op->slot);
-  const FarCallResult r = FarCall(result.target, std::span<const uint16_t>(words.data(), words.size()), writes);
-  result.regs = r.regs;
+  FarCallResult r;
+  Enter(result.target, std::span<const uint16_t>(call.words.data(), call.words.size()), call.segmentWords, writes,
+        result.regs, r);
   result.stackMoved = r.stackMoved;
   result.stackBytes = call.StackBytes();
   result.outOfInstructions = r.outOfInstructions;
@@ -257,8 +263,9 @@ CallResult Machine::Invoke(const PlacedCall& call, std::vector<uint32_t>* writes
     result.fault = CallFault::DecoderBusy;
   }
   // The table the host calls through from now on, from the HostBlock it handed over.
-  if (handshake && words.size() == 2)
-    table_ = memory_.ReadFar(Advance(FarPtr{words[0], words[1]}, kHostBlockOperations));
+  if (handshake && call.words.size() == 2)
+    table_ = memory_.ReadFar(
+        Advance(FarPtr{(call.segmentWords & 1) != 0 ? seg : call.words[0], call.words[1]}, kHostBlockOperations));
   return result;
 }
 

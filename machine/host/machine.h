@@ -172,7 +172,14 @@ class Machine {
   uint64_t longestIdle_ = 0;
 
   void LoadDriver();
-  void Run(FarCallResult& result);
+  // The far call of FarCall and Invoke: the words pushed are `words`, but
+  // for those marked in `segmentWords` (bit i for words[i]), which get the
+  // host's segment. The registers are `regs`, which may be result.regs: each
+  // caller keeps them where it wants them, instead of copying them after the
+  // call.
+  void Enter(FarPtr target, std::span<const uint16_t> words, uint16_t segmentWords, std::vector<uint32_t>* writes,
+             Registers& regs, FarCallResult& result);
+  void Run(Registers& regs, FarCallResult& result);
   void DropImageOwnWrites(std::vector<uint32_t>& writes, uint16_t spAtCall) const;
 };
 
