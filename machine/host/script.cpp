@@ -328,7 +328,12 @@ class ScriptParser::Impl {
     const char* const name = p;
     const auto nameEnds = [&](const char* q) { return q == end || Is(*q, kSpaceClass | kCommentClass); };
     int index = last_.index;
-    if (last_.Matches(p) && nameEnds(p + last_.length)) {
+    // The name is compared where the line lies when 16 bytes of it follow
+    // there, as they usually do: the copy was just written in overlapping
+    // pieces, and 16 bytes of it read back at once would wait for them.
+    const auto at = static_cast<size_t>(p - copy);
+    const char* const compared = line.size() - at >= 16 ? line.data() + at : p;
+    if (last_.Matches(compared) && nameEnds(p + last_.length)) {
       p += last_.length;
     } else {
       if (!Is(*p, kLetterClass)) return false;
