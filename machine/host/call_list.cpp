@@ -13,9 +13,11 @@ ArgLists MakeArgLists() {
   for (size_t i = 0; i < calls.size(); ++i) {
     ArgList& list = all[i];
     list.count = calls[i].ArgCount();
+    list.numbers = true;
     for (int a = 0; a < list.count; ++a) {
       list.kinds[a] = calls[i].args[a].kind;
       list.written[a] = HostKind(list.kinds[a]).written;
+      list.numbers = list.numbers && list.written[a] == Written::Number;
     }
   }
   return all;

@@ -65,6 +65,7 @@ struct ArgList {
   std::array<Arg, kMaxArgs> kinds{};
   std::array<Written, kMaxArgs> written{};
   int count = 0;
+  bool numbers = false;  // every argument written as a number, as most calls' are
 };
 const ArgList& ArgsOf(int index);
 

@@ -357,8 +357,18 @@ class ScriptParser::Impl {
     uint8_t args[kQuickArgBytes];
     uint8_t* a = keepText ? args : text;
     uint8_t* t = text;
-    if (keepText) t = std::copy(name, p, t);
-    for (int i = 0; i < list.count; ++i) {
+    int i = 0;
+    if (keepText) {
+      t = std::copy(name, p, t);
+    } else if (list.numbers) {
+      // Numbers only, no text: the usual line, in the loop it needs.
+      for (; i < list.count; ++i) {
+        if (*p != ' ') return false;
+        ++p;
+        if (!QuickNumber(p, HostKind(list.kinds[i]), a)) return false;
+      }
+    }
+    for (; i < list.count; ++i) {
       const Written form = list.written[i];
       if (form == Written::Nothing) continue;
       if (*p != ' ') return false;  // one space; a wider gap is the full parse's
