@@ -528,14 +528,27 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
   }
 }
 
+// Without a display to reach, one line says so, and nothing else is said: no
+// display driver that the environment does not name is tried (Wayland's, which
+// would complain of XDG_RUNTIME_DIR). "nonsense" is no display name at all, so
+// that no X server is asked.
 TEST(View, WithoutADisplayFailsWithAMessage) {
   const vidi::test::TestFolder dir;
   const fs::path err = dir / "err";
-  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(VIDI_CLI_PATH) +
-                          " view " + VIDI_SOURCE_DIR + "/examples/demo.vidi 2>" + err.string();
-  const int raw = std::system(cmd.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-  EXPECT_EQ(Slurp(err), "vidi: view: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+  const struct {
+    const char* environment;
+    const char* message;
+  } cases[] = {
+      {"-u DISPLAY", "vidi: view: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+      {"DISPLAY=nonsense", "vidi: view: no display to open a window on (x11 not available)\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string cmd = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + std::string(c.environment) +
+                            " " + VIDI_CLI_PATH + " view " + VIDI_SOURCE_DIR + "/examples/demo.vidi 2>" + err.string();
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << c.environment;
+    EXPECT_EQ(Slurp(err), c.message) << c.environment;
+  }
 }
 
 }  // namespace

@@ -177,6 +177,11 @@ bool Window::OpenWindow(std::string* error) {
     *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return false;
   }
+  // Only the display drivers the environment names are tried: one that it
+  // does not, tried when the other cannot reach its display, says so on
+  // standard error itself (Wayland's complaint of XDG_RUNTIME_DIR).
+  if (!set("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, !set("WAYLAND_DISPLAY") ? "x11" : !set("DISPLAY") ? "wayland" : "x11,wayland");
 #if VIDI_VIEW_X11
   IgnoreMessagesToGoneWindows();
 #endif
@@ -403,4 +408,6 @@ int RunView(const ViewOptions& options) {
 // SDL's video start opens D-Bus, whose library keeps a buffer to the end of
 // the process; LeakSanitizer is told so, for that library alone.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// ... without a word of it on standard error, whose lines are vidi's.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
