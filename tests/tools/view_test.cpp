@@ -308,11 +308,17 @@ TEST_F(ViewWindow, MouseMovesTheDriversArrowAndTheSavedAreaComesBack) {
   EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
 }
 
+// --cursor holds for the mouse's cursor the whole run: also after the script,
+// run while the cursor is shown, chose a style of its own.
 TEST_F(ViewWindow, CursorOptionSetsTheCrossHair) {
-  Open("drawing", kDrawing, {"--scale", "1", "--cursor", "cross"});
-  WaitForTitle("done: 10 of 10 calls run");
+  Open("drawing", std::string(kDrawing) + "SetCursorStyle 0 10\n", {"--scale", "1", "--cursor", "cross", "--step"});
+  WaitForTitle("paused: 0 of 11 calls run");
+  for (int call = 0; call < 10; ++call) Key("space");
+  WaitForTitle("paused: 10 of 11 calls run");
   Move(300, 200);
   WaitForTitle("x 300 y 200 row 823 driver 400,300 colour 1 red");  // the cross-hair's centre is inverted twice
+  Key("space");
+  WaitForTitle("done: 11 of 11 calls run");
   const Picture board = Save();
   EXPECT_EQ(Difference(board, Expected(std::string(kDrawing) + "SetCursorStyle 1 16\nTrackCursor 1 400 300\n")), "");
   EXPECT_EQ(WindowShows(board, 2), "");

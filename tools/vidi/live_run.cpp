@@ -110,6 +110,7 @@ class Live final : public PictureSource {
   void Step();
   void Call(const Script& hostCall);
   void HideHostCursor();
+  void WearCursorOption();
   std::optional<Pixel> LogicalPoint(Pixel p) const;
   void WatchFile();
 
@@ -128,7 +129,9 @@ class Live final : public PictureSource {
   std::optional<size_t> lastCall_;
   CallReport lastReport_;
   std::string running_;             // the call in progress, as the strip names it
-  bool styleSet_ = false;           // --cursor has been applied in this run
+  // The script's own cursor style and size while the host's cursor wears the
+  // one --cursor asks for; given back before the script's next call.
+  std::optional<std::pair<uint8_t, int16_t>> scriptStyle_;
   std::optional<Pixel> pointer_;    // board pixel under the mouse
   std::optional<Pixel> cursorAt_;   // where the host last showed the driver's cursor
   bool changed_ = true;
@@ -202,7 +205,7 @@ bool Live::Restart(std::string* error) {
   fault_.clear();
   lastCall_.reset();
   lastReport_ = CallReport{};
-  styleSet_ = false;
+  scriptStyle_.reset();
   cursorAt_.reset();
   changed_ = true;
 
@@ -290,6 +293,19 @@ void Live::HideHostCursor() {
   if (!cursorAt_ || !fault_.empty()) return;
   Call(HostCall("TrackCursor", {0, 0, 0}));
   cursorAt_.reset();
+  if (scriptStyle_) Call(HostCall("SetCursorStyle", {scriptStyle_->first, scriptStyle_->second}));
+  scriptStyle_.reset();
+}
+
+// The style --cursor asks for, on the host's cursor only: the script's own
+// style, whatever SetCursorStyle it calls, is kept aside for its own calls.
+void Live::WearCursorOption() {
+  if (!options_.cursorStyle) return;
+  const CursorState c = run_->machine().State().cursor;
+  const bool cross = *options_.cursorStyle != 0;
+  if ((c.style != 0) == cross && (!cross || c.size == kCrossSize)) return;
+  if (!scriptStyle_) scriptStyle_ = std::pair{c.style, c.size};
+  Call(HostCall("SetCursorStyle", {*options_.cursorStyle, cross ? kCrossSize : c.size}));
 }
 
 // The logical point the driver maps to screen pixel p, computed back through
@@ -320,10 +336,7 @@ void Live::Follow(std::optional<Pixel> pointer) {
     HideHostCursor();
     return;
   }
-  if (options_.cursorStyle && !styleSet_) {
-    Call(HostCall("SetCursorStyle", {*options_.cursorStyle, kCrossSize}));
-    styleSet_ = true;
-  }
+  WearCursorOption();
   Call(HostCall("TrackCursor", {1, logical->x, logical->y}));
   cursorAt_ = at;
 }

@@ -16,7 +16,7 @@ struct ViewOptions {
   uint16_t magic = 0;                     // handshake magic
   std::optional<uint16_t> freeParagraphs; // largest free DOS block when the script starts
   int scaleHalves = 0;                    // window pixels per board pixel, in halves; 0 fits the display
-  std::optional<uint8_t> cursorStyle;     // set with SetCursorStyle when the mouse first moves the cursor
+  std::optional<uint8_t> cursorStyle;     // the style of the cursor the mouse moves, the whole run
   bool step = false;                      // start paused before the first call
   std::string attach;                     // frame file to show instead of running a script
   // With attach, the window as the second screen of the PC that writes the
