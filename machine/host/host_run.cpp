@@ -23,4 +23,11 @@ CallReport HostRun::Start(std::string* memoryError) {
   return report;
 }
 
+void HostRun::LookAtWindow() {
+  const ClipWindow w = machine_->Window();
+  if (w.xMin != w.xMax || w.yMin != w.yMax) return;
+  warning_ = "nothing can be drawn: the clip window is a single point; see SetClipWindow";
+  warnedOfWindow_ = true;
+}
+
 }  // namespace vidi

@@ -33,16 +33,27 @@ class HostRun {
   // the free memory asked for; the handshake's report. When that much memory
   // cannot be left free, `memoryError` says so and the run cannot go on.
   CallReport Start(std::string* memoryError);
-  CallReport Run(const ScriptCall& call) { return session_.Run(call); }
+  CallReport Run(const ScriptCall& call) {
+    warning_.clear();
+    if (!warnedOfWindow_ && call.op->text.draws != Draws::Nothing) LookAtWindow();
+    return session_.Run(call);
+  }
+  // What is legal but almost surely not meant about the call last run, said
+  // once a run: a drawing while the clip window is a single point. "" else.
+  const std::string& Warning() const { return warning_; }
 
   Machine& machine() { return *machine_; }
   const Machine& machine() const { return *machine_; }
   Session& session() { return session_; }
 
  private:
+  void LookAtWindow();
+
   const RunSettings settings_;
   std::unique_ptr<Machine> machine_;
   Session session_;
+  bool warnedOfWindow_ = false;
+  std::string warning_;
 };
 
 }  // namespace vidi

@@ -1,5 +1,7 @@
 #include "host/machine.h"
 
+#include <cstddef>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -123,6 +125,15 @@ DriverState Machine::State() const {
   for (size_t i = 0; i < sizeof s; ++i)
     reinterpret_cast<unsigned char*>(&s)[i] = memory_.At(ImageStart() + image_->map->state + static_cast<uint32_t>(i));
   return s;
+}
+
+ClipWindow Machine::Window() const {
+  if (driver_) return driver_->state.clipWindow;
+  if (!image_->map) throw std::logic_error("the image has no map of its state");
+  const uint32_t at = ImageStart() + image_->map->state + static_cast<uint32_t>(offsetof(DriverState, clipWindow));
+  ClipWindow w;
+  for (size_t i = 0; i < sizeof w; ++i) reinterpret_cast<unsigned char*>(&w)[i] = memory_.At(at + static_cast<uint32_t>(i));
+  return w;
 }
 
 uint32_t Machine::ImageBytes() const { return image_ ? static_cast<uint32_t>(image_->image.size()) : kImageBytes; }

@@ -96,6 +96,8 @@ class Machine {
   Driver& driver();
   // The driver's state record: the native driver's own, or read from the image.
   DriverState State() const;
+  // Its clip window alone, read as quickly.
+  ClipWindow Window() const;
   // The linear extent of the loaded image, and the address of its LabelBuffer.
   uint32_t ImageStart() const { return Linear(FarPtr{imageSegment_, 0}); }
   uint32_t ImageBytes() const;

@@ -171,6 +171,42 @@ TEST_F(Cli, ScriptErrorsAreReportedWithPositionAndNothingRuns) {
   EXPECT_THAT(r.err, HasSubstr(script.string() + ":3:1: "));
 }
 
+// What is legal but almost surely not meant is said on standard error, with
+// where it stands: the parser's warnings as it checks the script, the run's as
+// the call runs. Neither changes the exit status, the transcript or the
+// picture; --quiet says none.
+TEST_F(Cli, WarningsSayWhereAndChangeNothingElse) {
+  const std::string text =
+      "OpenDisplay 1\n"
+      "Line 1 2 3 4\n"
+      "SetColour 0x0105\n"
+      "SetClipWindow 0 0 1023 1023\n"
+      "BoardLabel \"caf\xC3\xA9\" 10 10\n"
+      "Circle 40000 100 5 5 1\n";
+  const fs::path script = Write("w.vidi", text);
+  const std::string where = script.string();
+  const std::string warnings =
+      where + ":3:11: warning: SetColour argument index: 0x0105 is beyond 0 to 255; its low byte, 5, is used\n" +
+      where + ":5:12: warning: BoardLabel argument text: the 8x8 font has no \"\xC3\xA9\": its bytes (0xC3 0xA9) draw the "
+              "glyph of the byte less 0x80 under an overbar, those of 0x80 to 0x9F nothing\n" +
+      where + ":6:8: warning: Circle argument cx: 40000 is beyond -32768 to 32767 and becomes -25536\n" +
+      where + ":2: warning: nothing can be drawn: the clip window is a single point; see SetClipWindow\n";
+  const RunResult warned = Vidi("trace " + where);
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.err, warnings);
+  const RunResult quiet = Vidi("trace --quiet " + where);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_TRUE(quiet.out == warned.out) << "the transcript is the same";
+  EXPECT_THAT(Vidi("trace -", text).err, HasSubstr("<stdin>:6:8: warning: Circle argument cx: "));
+
+  const RunResult rendered = Vidi("render " + where + " -o " + (dir_ / "warned.png").string());
+  EXPECT_EQ(rendered.status, 0);
+  EXPECT_EQ(rendered.err, warnings);
+  EXPECT_EQ(Vidi("render --quiet " + where + " -o " + (dir_ / "quiet.png").string()).err, "");
+  EXPECT_TRUE(Slurp(dir_ / "warned.png") == Slurp(dir_ / "quiet.png")) << "the picture is the same";
+}
+
 TEST_F(Cli, ReadsTheScriptFromStandardInput) {
   RunResult r = Vidi("trace -", "GetColour\nGetZoom 1\n");
   EXPECT_EQ(r.status, 2);

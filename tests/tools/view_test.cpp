@@ -4,6 +4,7 @@
 // file the test writes. The screenshots are of the window as the X server
 // holds it (xwd); the board's picture at that moment is the PNG the view
 // saves on S.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -323,6 +324,17 @@ TEST_F(ViewWindow, CursorOptionSetsTheCrossHair) {
   EXPECT_EQ(Difference(board, Expected(std::string(kDrawing) + "SetCursorStyle 1 16\nTrackCursor 1 400 300\n")), "");
   EXPECT_EQ(WindowShows(board, 2), "");
   EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
+// A warning of the script's, on standard error and in the strip (which the
+// title carries).
+TEST_F(ViewWindow, WarningsShowInTheStrip) {
+  Open("pointed", "OpenDisplay 1\nLine 1 2 3 4\n", {"--scale", "0.5"});
+  WaitForTitle("done: 2 of 2 calls run");
+  WaitForTitle(" - line 2: warning: nothing can be drawn: the clip window is a single point; see SetClipWindow");
+  EXPECT_EQ(Quit(), 0);
+  EXPECT_THAT(Slurp(dir_ / "view.log"),
+              ::testing::HasSubstr("pointed.vidi:2: warning: nothing can be drawn: the clip window is a single point"));
 }
 
 TEST_F(ViewWindow, SpaceRunsOneCallAndAChangedFileRunsAgain) {

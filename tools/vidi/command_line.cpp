@@ -118,6 +118,10 @@ constexpr Option kOptions[] = {
        return "";
      },
      "", false},
+    {"--quiet", "", "trace render pack view",
+     "say no warnings: of what a script may do but almost surely does not mean\n"
+     "(a number that wraps, a text byte with no glyph, drawing with no clip window)",
+     [](const std::string&, Options& o) { return Set(o.quiet); }, "", false},
     {"--counters", "", "trace render", "print the board's counters on standard error at the end",
      [](const std::string&, Options& o) { return Set(o.counters); }, "", false},
     {"--ports", "", "trace", "show every port access instead of the controller commands",

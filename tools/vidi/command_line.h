@@ -26,6 +26,7 @@ struct Options {
   bool names = false;
   bool brief = false;
   bool counters = false;
+  bool quiet = false;
   int scaleHalves = 0;
   std::optional<uint8_t> cursorStyle;
   bool step = false;

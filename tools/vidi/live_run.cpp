@@ -170,6 +170,12 @@ bool Live::Load(std::string* error) {
     return false;
   }
   calls_ = std::move(script.calls);
+  if (!options_.quiet && !script.warnings.empty()) {
+    for (const ScriptWarning& w : script.warnings) std::cerr << FormatWarning(name_, w) << "\n";
+    const ScriptWarning& first = script.warnings.front();
+    message_ = "line " + std::to_string(first.line) + ": warning: " + first.message;
+    if (script.warnings.size() > 1) message_ += " (and more on standard error)";
+  }
   return true;
 }
 
@@ -222,12 +228,13 @@ bool Live::Restart(std::string* error) {
 // machine; a script that no longer parses leaves the last run on the screen.
 void Live::Reload() {
   std::string error;
+  message_.clear();
   if (!Load(&error)) {
     message_ = error;
     return;
   }
   Restart(&error);
-  message_ = "restarted";
+  message_ = message_.empty() ? "restarted" : "restarted; " + message_;
 }
 
 // Runs calls for about one frame, the cursor placed already (Follow). The host
@@ -250,9 +257,11 @@ int Live::Close(bool stopped) {
   return kExitFault;
 }
 
+// A call of the window's own, made by the session itself: what the run warns
+// of is the script's.
 void Live::Call(const Script& hostCall) {
   const ScriptCall call = hostCall.calls[0];
-  CallReport r = run_->Run(call);
+  CallReport r = run_->session().Run(call);
   if (!r.fault.empty() && fault_.empty()) fault_ = std::string(call.text) + ": " + r.fault;
   changed_ = true;
 }
@@ -264,6 +273,10 @@ void Live::RunNextCall() {
   lastReport_ = run_->Run(call);
   running_.clear();
   lastCall_ = index;
+  if (!run_->Warning().empty() && !options_.quiet) {
+    std::cerr << name_ << ":" << call.line << ": warning: " << run_->Warning() << "\n";
+    message_ = "line " + std::to_string(call.line) + ": warning: " + run_->Warning();
+  }
   if (!lastReport_.fault.empty())
     fault_ = "line " + std::to_string(call.line) + ": " + call.op->name + ": " + lastReport_.fault;
   changed_ = true;

@@ -82,18 +82,24 @@ void PrintErrors(const std::string& name, const std::vector<ScriptError>& errors
 }
 
 // Feeds every line `reader` gives to `parser`; `call` gets each call free of
-// errors while the script has none. False when the input cannot be read to its
-// end, or is not what it was at its first reading.
+// errors while the script has none. The lines' warnings go to standard error,
+// as the script `warnAs`, unless that is null. False when the input cannot be
+// read to its end, or is not what it was at its first reading.
 template <typename F>
-bool ParseFile(LineReader& reader, ScriptParser& parser, F&& call) {
+bool ParseFile(LineReader& reader, ScriptParser& parser, F&& call, const std::string* warnAs = nullptr) {
   std::string_view line;
   size_t tooLong = 0;
   while (!parser.GaveUp() && reader.Next(&line, &tooLong)) {
     if (tooLong != 0) {
       parser.RefuseLongLine(tooLong);
-    } else if (parser.ParseLine(line) && parser.Errors().empty()) {
-      if (!call(parser)) return true;
+      continue;
     }
+    const bool made = parser.ParseLine(line);
+    if (warnAs && !parser.LineWarnings().empty()) {
+      std::cout.flush();
+      for (const ScriptWarning& w : parser.LineWarnings()) std::cerr << FormatWarning(*warnAs, w) << "\n";
+    }
+    if (made && parser.Errors().empty() && !call(parser)) return true;
   }
   return !reader.Failed() && !reader.Changed();
 }
@@ -207,7 +213,12 @@ class Runner {
 
   // Runs one call; false when it faulted, which ends the run.
   bool Run(const ScriptCall& call) {
-    const bool ok = Report(run_.Run(call), call.line, call.op->name);
+    const CallReport report = run_.Run(call);
+    if (!run_.Warning().empty() && !o_.quiet) {
+      std::cout.flush();
+      std::cerr << name_ << ":" << call.line << ": warning: " << run_.Warning() << "\n";
+    }
+    const bool ok = Report(report, call.line, call.op->name);
     if (progress_ && (++done_ & 255) == 0) ShowProgress();
     return ok;
   }
@@ -365,11 +376,14 @@ int RunScript(const Options& o) {
   const bool read = [&] {
     LineReader reader(file);  // its block goes before the run
     if (twice) reader.KeepSums(&sums);
-    return ParseFile(reader, check, [&](const ScriptParser& p) {
-      ++total;
-      if (!twice) calls.Append(p.Record());
-      return true;
-    });
+    return ParseFile(
+        reader, check,
+        [&](const ScriptParser& p) {
+          ++total;
+          if (!twice) calls.Append(p.Record());
+          return true;
+        },
+        o.quiet ? nullptr : &name);
   }();
   if (!read) {
     const int why = errno;
@@ -579,6 +593,7 @@ int Main(const std::vector<std::string>& args) {
     view.freeParagraphs = o.freeParagraphs;
     view.scaleHalves = o.scaleHalves;
     view.cursorStyle = o.cursorStyle;
+    view.quiet = o.quiet;
     view.step = o.step;
     return RunView(view);
   }

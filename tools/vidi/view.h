@@ -18,6 +18,7 @@ struct ViewOptions {
   int scaleHalves = 0;                    // window pixels per board pixel, in halves; 0 fits the display
   std::optional<uint8_t> cursorStyle;     // the style of the cursor the mouse moves, the whole run
   bool step = false;                      // start paused before the first call
+  bool quiet = false;                     // say no warnings
   std::string attach;                     // frame file to show instead of running a script
   // With attach, the window as the second screen of the PC that writes the
   // frame file (vidi dosbox):

@@ -322,9 +322,11 @@ void Window::DrawScreen() {
 
 void Window::Present() {
   const std::vector<std::string> lines = StatusLines();
-  // The title carries the status lines too, where a window manager shows it.
+  // The title carries the status lines too, where a window manager shows it,
+  // and the message when there is one.
   std::string title = WindowName() + " - " + lines[1] + " - " + lines[0];
   for (size_t i = 2; i <= source_->TitleLines(); ++i) title += " - " + lines[i];
+  if (!message_.empty()) title += " - " + message_;
   if (title.size() > 400) title = title.substr(0, 397) + "...";
   if (title != title_) {
     SDL_SetWindowTitle(window_, title.c_str());
