@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,7 @@ class Child {
       std::swap(pid_, o.pid_);
       std::swap(status_, o.status_);
       std::swap(name_, o.name_);
+      std::swap(peakKilobytes_, o.peakKilobytes_);
     }
     return *this;
   }
@@ -122,12 +124,17 @@ class Child {
   bool Ended() {
     if (pid_ <= 0) return true;
     int raw = 0;
-    if (::waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+    struct rusage usage {};
+    if (::wait4(pid_, &raw, WNOHANG, &usage) != pid_) return false;
     status_ = ExitStatus(raw);
+    peakKilobytes_ = usage.ru_maxrss;
     pid_ = -1;
     return true;
   }
   int Status() const { return status_; }
+  // Once it has ended by itself: the most memory it held at once (its peak
+  // resident set), in KiB.
+  long PeakKilobytes() const { return peakKilobytes_; }
 
   // Waits until it ends, at most `limit`: true when it has ended.
   bool WaitForEnd(std::chrono::milliseconds limit) {
@@ -156,6 +163,7 @@ class Child {
  private:
   pid_t pid_ = -1;
   int status_ = -1;
+  long peakKilobytes_ = 0;
   std::string name_;
 };
 
@@ -166,6 +174,7 @@ struct Ran {
   bool ended = false;
   int status = -1;
   std::string output;
+  long peakKilobytes = 0;  // the program's peak resident set
 };
 
 // Runs `args` to its end, at most `limit` (then it is stopped).
@@ -201,6 +210,7 @@ inline Ran Run(const std::vector<std::string>& args, const std::vector<std::stri
   ::close(fds[0]);
   ran.ended = child.WaitForEnd(left());
   ran.status = ran.ended ? child.Status() : -1;
+  ran.peakKilobytes = child.PeakKilobytes();
   while (!ran.output.empty() && ran.output.back() == '\n') ran.output.pop_back();
   return ran;
 }

@@ -20,8 +20,6 @@
 
 #include "dosbox/dosbox_run.h"
 #include "e2e.h"
-#include "host/capture.h"
-#include "host/capture_listing.h"
 #include "host/pack.h"
 #include "png_file.h"
 #include "slurp.h"
@@ -189,17 +187,11 @@ std::vector<std::string> CommandLines(const std::string& text) {
   return lines;
 }
 
-std::string DecodedCapture(const fs::path& capture) {
-  CaptureReader reader;
-  EXPECT_TRUE(reader.Open(capture.string())) << reader.Problem();
-  std::ostringstream out;
-  EXPECT_EQ(ListCapture(reader, {}, out), CaptureReader::Status::End) << reader.Problem();
-  return out.str();
-}
-
 // Packs `script`, replays it under DOSBox and checks it against `vidi render`
-// (picture and counters) and the reference (results), and the board's capture
-// against `vidi trace --names`: the same command lines; returns DOSBox's results.
+// (picture and counters) and the reference (results, also as `vidi results`
+// tells them); and the board's capture, and `vidi trace --capture` natively
+// and on the x86 back-end, decoded, against `vidi trace --names`: the same
+// command lines. Returns DOSBox's results.
 ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script) {
   const fs::path pack = dir / "calls.pak";
   std::string err;
@@ -216,7 +208,23 @@ ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script
   EXPECT_EQ(Vidi(dir, "trace --names " + script.string() + " >" + (dir / "trace.txt").string(), &err), 0) << err;
   const std::vector<std::string> traced = CommandLines(Slurp(dir / "trace.txt"));
   EXPECT_FALSE(traced.empty());
-  EXPECT_EQ(CommandLines(DecodedCapture(replay.capture)), traced) << "the board's capture under DOSBox";
+  const auto decoded = [&](const fs::path& capture) {
+    EXPECT_EQ(Vidi(dir, "decode " + capture.string() + " >" + (dir / "decoded.txt").string(), &err), 0) << err;
+    return CommandLines(Slurp(dir / "decoded.txt"));
+  };
+  EXPECT_EQ(decoded(replay.capture), traced) << "the board's capture under DOSBox";
+  for (const std::string image : {"", "--image " + std::string(VIDI_DOS_IMAGE_PATH) + " "}) {
+    const fs::path capture = dir / "trace.cap";
+    EXPECT_EQ(Vidi(dir, "trace " + image + "--capture " + capture.string() + " " + script.string() + " >/dev/null", &err),
+              0)
+        << err;
+    EXPECT_EQ(decoded(capture), traced) << "vidi trace " << image << "--capture";
+  }
+  const fs::path said = dir / "results.txt";
+  EXPECT_EQ(Vidi(dir, "results " + replay.results.string() + " --pack " + pack.string() + " >" + said.string(), &err), 0)
+      << err << Slurp(said);
+  EXPECT_THAT(Slurp(said), ::testing::StartsWith(replay.results.string() + " agrees with " + pack.string() +
+                                                 " run on this machine: "));
 
   std::ifstream in(replay.results, std::ios::binary);
   ReplayResults dosbox;
@@ -256,6 +264,19 @@ TEST(Replay, TheLargestCallAndManySmallOnesReplayAlike) {
   const fs::path script = dir / "large.vidi";
   std::ofstream(script) << text;
   EXPECT_EQ(ExpectReplayLikeRender(dir, script).callsDone, 2006u) << "the handshake and 2005 calls";
+
+  // A result changed in the file REPLAY wrote: vidi results names the call.
+  std::string results = Slurp(dir / "c" / "RESULTS.BIN");
+  const size_t last = results.size() - 8 - 6;  // GetWorkBuffer's record (C, 0 outputs, AX, DX) before the end's
+  ASSERT_EQ(results[last], 'C');
+  results[last + 2] ^= 1;
+  std::ofstream(dir / "changed.bin", std::ios::binary) << results;
+  const fs::path said = dir / "results.txt";
+  EXPECT_EQ(Vidi(dir, "results " + (dir / "changed.bin").string() + " --pack " + (dir / "calls.pak").string() + " >" +
+                          said.string()),
+            1);
+  EXPECT_THAT(Slurp(said), ::testing::HasSubstr(" run on this machine, first at call 2006:\n"
+                                                "  REPLAY:       #2006 line 2005 GetWorkBuffer ax=0001 dx="));
 }
 
 // A small pack for the failures: the display opened, a line drawn.

@@ -346,8 +346,12 @@ TEST(DosBoxCommand, RefusesWhatItCannotRunBeforeStartingAnything) {
   const struct {
     std::vector<std::string> args;
     std::string message;
+    int status = 2;
   } cases[] = {
-      {{"--capture", "run.cap", "X.EXE"}, "vidi: --capture: not yet"},
+      {{"--capture", (dir / "nowhere" / "run.cap").string(), "X.EXE"},
+       "vidi: dosbox: cannot write the capture " + (dir / "nowhere" / "run.cap").string() +
+           ": No such file or directory",
+       1},
       {{"--demo", "CAD.EXE"}, "vidi: --demo runs SKETCH and no other program; got 'CAD.EXE'"},
       {{"--scale", "9"}, "vidi: --scale needs a whole number or a half from 0.5 to 8, got '9'"},
       {{"--dir", (dir / "nowhere").string()}, "vidi: dosbox: '" + (dir / "nowhere").string() + "' is not a folder to mount as C:"},
@@ -363,7 +367,7 @@ TEST(DosBoxCommand, RefusesWhatItCannotRunBeforeStartingAnything) {
     std::vector<std::string> args = {&c == &cases[std::size(cases) - 1] ? lonely : VIDI_CLI_PATH, "dosbox"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const test::Ran ran = test::Run(args, {"DISPLAY="});
-    EXPECT_EQ(ran.status, 2) << c.message;
+    EXPECT_EQ(ran.status, c.status) << c.message;
     EXPECT_EQ(ran.output.substr(0, ran.output.find('\n')), c.message);
   }
 }

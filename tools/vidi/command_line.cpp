@@ -174,8 +174,11 @@ constexpr Option kOptions[] = {
      [](const std::string&, Options& o) { return Set(o.dosbox.demo); }, "", false},
     {"--keep", "", "dosbox", "keep the window open once DOSBox has ended",
      [](const std::string&, Options& o) { return Set(o.dosbox.keep); }, "", false},
-    {"--capture", "FILE", "dosbox", "(reserved: not yet)",
-     [](const std::string&, Options& o) { return Set(o.capture); }, kFiles, false},
+    {"--capture", "FILE", "dosbox",
+     "write every access of the controller's ports to FILE as it is made: a capture\n"
+     "(docs/capture.md) for vidi decode, render, view and diff",
+     [](const std::string& v, Options& o) { return Named(v, o.capture, "--capture needs a file name"); }, kFiles,
+     false},
     {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)",
      [](const std::string&, Options& o) { return Set(o.reference); }, "", false},
 };

@@ -33,7 +33,7 @@ struct Options {
   std::string attach;
   bool reference = false;
   DosBoxOptions dosbox;
-  bool capture = false;
+  std::string capture;  // every port access written there ("": none)
 };
 
 // What completes a command's own words.

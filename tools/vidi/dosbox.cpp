@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "board/board.h"
+#include "host/capture.h"
 #include "host/frame_file.h"
 #include "host/screenshot.h"
 #include "view.h"
@@ -119,7 +120,8 @@ bool WriteText(const fs::path& path, const std::string& text) {
 // DOSBox, in the run folder: its HOME there too, so that nothing it writes
 // lands in the user's; its output in dosbox.log. It is told to end (SIGTERM)
 // should vidi die first.
-pid_t StartDosBox(const fs::path& dosbox, const fs::path& run, const std::vector<std::string>& confs) {
+pid_t StartDosBox(const fs::path& dosbox, const fs::path& run, const std::vector<std::string>& confs,
+                  const std::string& capture) {
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
@@ -132,6 +134,8 @@ pid_t StartDosBox(const fs::path& dosbox, const fs::path& run, const std::vector
   ::setenv("HOME", (run / "home").c_str(), 1);
   ::setenv("VIDI_BOARD_FRAME", (run / "board.frame").c_str(), 1);
   ::setenv("VIDI_BOARD_INPUT", (run / "input").c_str(), 1);
+  if (capture.empty()) ::unsetenv("VIDI_BOARD_CAPTURE");
+  else ::setenv("VIDI_BOARD_CAPTURE", capture.c_str(), 1);
   std::vector<std::string> args = {dosbox.string()};
   for (const std::string& c : confs) args.insert(args.end(), {"-conf", c});
   std::vector<char*> argv;
@@ -287,7 +291,20 @@ int RunDosBox(const DosBoxOptions& o) {
     return kExitFault;
   }
 
-  const pid_t pid = StartDosBox(found.dosbox, dir, confs);
+  // The capture is made by the board inside DOSBox, which runs in the run's
+  // folder: it gets the whole path, and a file that cannot be made there is
+  // said now, not in DOSBox's log (a FIFO is left for the board to open).
+  std::string capture;
+  if (!o.capture.empty()) {
+    capture = fs::absolute(o.capture, ec).string();
+    struct stat st {};
+    CaptureWriter check;
+    if ((::stat(capture.c_str(), &st) != 0 || S_ISREG(st.st_mode)) && !check.Open(capture, {}, &error)) {
+      std::cerr << "vidi: dosbox: cannot write the capture " << o.capture << ": " << error << "\n";
+      return kExitFault;
+    }
+  }
+  const pid_t pid = StartDosBox(found.dosbox, dir, confs, capture);
   if (pid < 0) {
     std::cerr << "vidi: dosbox: cannot start DOSBox: " << std::strerror(errno) << "\n";
     return kExitFault;

@@ -560,7 +560,7 @@ int Main(const std::vector<std::string>& args) {
   if (o.command == "ops") return ListOperationsCommand(words);
   if (o.command == "completion") return Completion(words);
   if (o.command == "dosbox") {
-    if (o.capture) return UsageError("--capture: not yet", o.command);
+    o.dosbox.capture = o.capture;
     if (o.dosbox.demo && !words.empty())
       return UsageError("--demo runs SKETCH and no other program; got '" + words[0] + "'", o.command);
     o.dosbox.program = words;
