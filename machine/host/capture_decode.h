@@ -122,6 +122,16 @@ class CommandDecoder {
   uint64_t unknown_ = 0;
 };
 
+// One recorded access made again on `board`: what drawing a capture is. A
+// read's byte is the board's own, not the one recorded.
+inline void PlayAccess(Board& board, const CaptureRecord& r) {
+  if (r.write) {
+    board.Write(r.offset, r.value);
+  } else {
+    board.Read(r.offset);
+  }
+}
+
 // The words of a block with these operands (signed): width times height.
 uint64_t BlockWords(uint16_t x1, uint16_t r1, uint16_t x2, uint16_t r2);
 

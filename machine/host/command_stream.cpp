@@ -17,29 +17,20 @@
 namespace vidi {
 namespace {
 
-// One access made on the board, as the capture recorded it.
-uint8_t Access(Board& board, uint8_t offset, bool write, uint8_t value) {
-  if (write) {
-    board.Write(offset, value);
-    return value;
-  }
-  return board.Read(offset);
-}
-
 // A command of a transcript drawn on the board: its words sent, a block read's
 // words read back. The board is ours and never busy, so no poll waits.
 void PlayCommand(Board& board, const std::vector<uint16_t>& words) {
   const bool read = words[0] == kBoardReadBlock;
   const size_t sent = read ? std::min<size_t>(words.size(), 5) : words.size();
   for (size_t i = 0; i < sent; ++i) {
-    Access(board, 2, false, 0);
-    Access(board, 0, true, static_cast<uint8_t>(words[i]));
-    Access(board, 1, true, static_cast<uint8_t>(words[i] >> 8));
+    board.Read(kControlOffset);
+    board.Write(kDataLowOffset, static_cast<uint8_t>(words[i]));
+    board.Write(kDataHighOffset, static_cast<uint8_t>(words[i] >> 8));
   }
   for (size_t i = sent; i < words.size(); ++i) {
-    Access(board, 2, false, 0);
-    Access(board, 0, false, 0);
-    Access(board, 1, false, 0);
+    board.Read(kControlOffset);
+    board.Read(kDataLowOffset);
+    board.Read(kDataHighOffset);
   }
 }
 
@@ -90,7 +81,7 @@ class CaptureStream final : public CommandStream {
         if (status == CaptureReader::Status::Malformed) error_ = reader_.Problem();
         return false;
       }
-      Access(board_, r.offset, r.write, r.value);
+      PlayAccess(board_, r);
       decoding_.Feed(r, reader_.Count());
     }
     c = std::move(queue_.front());
@@ -168,7 +159,7 @@ class TranscriptStream final : public CommandStream {
       return;
     }
     const CaptureRecord r{++accesses_, static_cast<uint8_t>(port - kDataPortLow), out, static_cast<uint8_t>(value)};
-    Access(board_, r.offset, r.write, r.value);
+    PlayAccess(board_, r);
     decoding_.Feed(r, accesses_);
   }
 

@@ -10,6 +10,7 @@ HostRun::HostRun(const RunSettings& settings)
       session_(*machine_, settings.transcript) {
   session_.SetNames(settings.names);
   session_.SetBrief(settings.brief);
+  if (settings.capture) machine_->capture().Start(settings.capture);
 }
 
 CallReport HostRun::Start(std::string* memoryError) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/capture.h"
 #include "host/dos_executable.h"
 #include "host/machine.h"
 #include "host/session.h"
@@ -21,6 +22,7 @@ struct RunSettings {
   Transcript transcript = Transcript::Commands;
   bool names = false;  // see Session::SetNames and SetBrief
   bool brief = false;
+  CaptureWriter* capture = nullptr;  // every port access of the run, from the handshake on, written here
 };
 
 class HostRun {

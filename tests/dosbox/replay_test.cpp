@@ -213,7 +213,7 @@ ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script
     return CommandLines(Slurp(dir / "decoded.txt"));
   };
   EXPECT_EQ(decoded(replay.capture), traced) << "the board's capture under DOSBox";
-  for (const std::string image : {"", "--image " + std::string(VIDI_DOS_IMAGE_PATH) + " "}) {
+  for (const std::string& image : {std::string(), "--image " + std::string(VIDI_DOS_IMAGE_PATH) + " "}) {
     const fs::path capture = dir / "trace.cap";
     EXPECT_EQ(Vidi(dir, "trace " + image + "--capture " + capture.string() + " " + script.string() + " >/dev/null", &err),
               0)

@@ -119,7 +119,7 @@ TEST(Study, DecodeSaysWhereACaptureIsCutOrBroken) {
 TEST(Study, DiffNamesTheChangedCallAndMarksExactlyTheDifferingPixels) {
   const test::TestFolder dir;
   std::string text = Slurp(kDemo);
-  const std::string from = "FillBox 40 40 320 200", to = "FillBox 40 40 330 210";
+  const std::string from = "FillBox 700 900 1000 1000", to = "FillBox 700 900 990 1010";
   const size_t at = text.find("\n" + from + "\n");
   ASSERT_NE(at, std::string::npos) << "the demo has no line '" << from << "' to change";
   const int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 1, '\n')) + 1;
@@ -197,6 +197,7 @@ TEST(Study, TenMillionAccessesDecodeInTheMemoryOfNone) {
                                   quiet, std::chrono::minutes(5));
   ASSERT_EQ(none.status, 0) << none.output;
   ASSERT_EQ(all.status, 0) << all.output;
+  std::printf("decode: peak %ld KiB for ten million accesses, %ld KiB for none\n", all.peakKilobytes, none.peakKilobytes);
   EXPECT_LT(all.peakKilobytes - none.peakKilobytes, 64 * 1024)
       << "peak " << all.peakKilobytes << " KiB for ten million accesses, " << none.peakKilobytes << " KiB for none";
 }

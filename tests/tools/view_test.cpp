@@ -397,6 +397,35 @@ void DrawBox(vidi::Board& board, int x1, int y1, int x2, int y2, uint8_t colour)
     for (int x = x1; x <= x2; ++x) board.SetScreenPixel(x, y, colour);
 }
 
+// A capture of the script, played with no driver: Space plays one command,
+// which the strip names, C the rest; each step shows what the commands so
+// far drew.
+TEST_F(ViewWindow, ACaptureStepsCommandByCommandWithItsName) {
+  std::ofstream(dir_ / "boxes.vidi", std::ios::binary) << kBoxes;
+  std::vector<std::string> trace = {VIDI_CLI_PATH, "trace", "--capture", (dir_ / "boxes.cap").string(),
+                                    (dir_ / "boxes.vidi").string()};
+  if (vidi::test::OnX86()) trace.insert(trace.begin() + 2, {"--image", VIDI_DOS_IMAGE_PATH});
+  vidi::test::Output(trace);
+  scriptName_ = "boxes";
+  Launch({VIDI_CLI_PATH, "view", "--step", "--scale", "0.5", "boxes.cap"});
+  WaitForTitle("vidi view boxes.cap - paused: 0 commands played, 0 accesses - pointer off the screen");
+  EXPECT_EQ(Difference(Save(), Expected("")), "");
+  const char* const names[] = {"0 # init", "14 2 # write mode", "12 15 # colour", "7 0 1023 99 924 # rectangle"};
+  for (int k = 1; k <= 4; ++k) {
+    Key("space");
+    WaitForTitle("paused: " + std::to_string(k) + (k == 1 ? " command" : " commands") + " played, ");
+    WaitForTitle("- command " + std::to_string(k) + ": " + names[k - 1]);
+  }
+  WaitForTitle("paused: 4 commands played, 31 accesses");
+  const Picture first = Save();
+  EXPECT_EQ(Difference(first, Expected("OpenDisplay 2\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 99 99\n")), "");
+  EXPECT_EQ(WindowShows(first, 1), "");
+  Key("c");
+  WaitForTitle("at the end: 6 commands played, 61 accesses - pointer off the screen - command 6: 7 400 1023 499 924 # rectangle");
+  EXPECT_EQ(Difference(Save(), Expected(kBoxes)), "");
+  EXPECT_EQ(Quit(), 0) << Slurp(dir_ / "view.log");
+}
+
 // The frame file's life as DOSBox runs give it: made after the viewer has
 // started, frames published, closed at exit, opened again by the next run,
 // replaced by a new file; and cut short in place, which the viewer survives.

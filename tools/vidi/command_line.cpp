@@ -13,6 +13,14 @@ constexpr const char* kExitCodes =
     "exit status: 0 done; 1 a call failed, or the output could not be written;\n"
     "             2 a usage error, a script error or an unreadable file.\n";
 
+constexpr const char* kDecodeExitCodes =
+    "exit status: 0 the capture read whole (or to --to); 1 it is cut short (said after\n"
+    "             what it holds); 2 a usage error, or no capture, or a malformed record.\n";
+
+constexpr const char* kCompareExitCodes =
+    "exit status: 0 the same; 1 different; 2 a usage error, or a file that cannot be read\n"
+    "             (or a picture that cannot be written).\n";
+
 constexpr const char* kDosBoxExitCodes =
     "exit status: 0 done; 1 DOSBox failed (what it said is shown), or the picture could\n"
     "             not be written; 2 a usage error, or dosbox-vidi or a DOS program missing.\n";
@@ -33,20 +41,21 @@ constexpr Command kCommands[] = {
      "console output (| ...) and what the call returned or wrote (= ...). docs/script.md\n"
      "describes the format.",
      kExitCodes, Words::Scripts},
-    {"render", "vidi render [options] SCRIPT -o FILE.png",
+    {"render", "vidi render [options] (SCRIPT | CAPTURE) -o FILE.png",
      "Runs SCRIPT and writes the screen as a 1024 x 1024 PNG (-o - writes it to\n"
-     "standard output).",
+     "standard output). A capture is drawn on a board of its own, no driver involved.",
      kExitCodes, Words::Scripts},
     {"pack", "vidi pack [options] SCRIPT -o FILE",
      "Writes SCRIPT's calls, the handshake first, as a pack: a flat binary file that\n"
      "REPLAY.COM replays against VIDI.EXE under DOS (docs/pack.md). A script with an\n"
      "error writes no pack.",
      kExitCodes, Words::Scripts},
-    {"view", "vidi view [options] (SCRIPT | --attach FILE)",
+    {"view", "vidi view [options] (SCRIPT | CAPTURE | --attach FILE)",
      "Shows the screen in a window while SCRIPT runs, then stays live: the mouse moves\n"
-     "the driver's cursor, a strip reads the pixel under it; ? shows the keys. With\n"
-     "--attach it shows the frame file another process publishes (DOSBox with the VIDI\n"
-     "board, VIDI_BOARD_FRAME=FILE) as it changes, and waits for FILE to appear.",
+     "the driver's cursor, a strip reads the pixel under it; ? shows the keys. A capture\n"
+     "is played on a board of its own, command by command with --step. With --attach it\n"
+     "shows the frame file another process publishes (DOSBox with the VIDI board,\n"
+     "VIDI_BOARD_FRAME=FILE) as it changes, and waits for FILE to appear.",
      kExitCodes, Words::Scripts},
     {"dosbox", "vidi dosbox [options] [PROGRAM [ARGS...]]",
      "Runs PROGRAM on DOSBox with the VIDI board (dosbox-vidi: `make dosbox`) and shows\n"
@@ -57,6 +66,20 @@ constexpr Command kCommands[] = {
      "the window ends DOSBox, and DOSBox ending closes the window. Options go before\n"
      "PROGRAM: what follows it is the program's.",
      kDosBoxExitCodes, Words::Files},
+    {"decode", "vidi decode [options] CAPTURE",
+     "Reads a capture (vidi trace --capture, vidi dosbox --capture; docs/capture.md) back\n"
+     "as the controller's commands, one a line as trace --names prints them; what is no\n"
+     "command (a reset, a command cut off) on lines of '~ '. - reads standard input.",
+     kDecodeExitCodes, Words::Files},
+    {"diff", "vidi diff [options] A B",
+     "Compares two command streams, each a capture, a script or a transcript: the first\n"
+     "command that differs, the script line or call it came from on each side, the\n"
+     "commands around it, and each side's commands by word.",
+     kCompareExitCodes, Words::Files},
+    {"results", "vidi results RESULTS.BIN --pack FILE.PAK",
+     "Compares what REPLAY.COM wrote under DOS with the same pack run on this machine\n"
+     "with the same VIDI.EXE (docs/pack.md), and tells it in words.",
+     kCompareExitCodes, Words::Files},
     {"completion", "vidi completion bash", "Prints a bash completion script for vidi (make install installs it).",
      nullptr, Words::Shells},
 };
@@ -90,14 +113,27 @@ std::string Named(const std::string& value, std::string& into, const char* needs
   return "";
 }
 
+// An access number: 1 to 2^64 - 1.
+std::string Count(const std::string& value, uint64_t& into, const char* option) {
+  uint64_t n = 0;
+  bool ok = !value.empty() && value.size() <= 20;
+  for (char c : value) {
+    if (c < '0' || c > '9' || n > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) ok = false;
+    if (ok) n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (!ok || n == 0) return std::string(option) + " needs an access number from 1 on, got '" + value + "'";
+  into = n;
+  return "";
+}
+
 constexpr const char* kPngs = "COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\"))";
 constexpr const char* kFiles = "COMPREPLY=($(compgen -f -- \"$cur\"))";
 
 // The options, and the commands they belong to.
 constexpr Option kOptions[] = {
-    {"--image", "FILE", "trace render view",
+    {"--image", "FILE", "trace render view diff results",
      "run this DOS executable of the driver (VIDI.EXE) on the emulated x86 CPU\n"
-     "instead of the native driver",
+     "instead of the native driver (results: by default the VIDI.EXE vidi dosbox uses)",
      [](const std::string& v, Options& o) {
        return Named(v, o.image, "--image needs the file name of a DOS executable");
      },
@@ -128,7 +164,7 @@ constexpr Option kOptions[] = {
      [](const std::string&, Options& o) { return Set(o.ports); }, "", false},
     {"--names", "", "trace", "append each command's name and the meaning of results (# ...)",
      [](const std::string&, Options& o) { return Set(o.names); }, "", false},
-    {"--brief", "", "trace", "shorten a command of more than 64 operand words to a count",
+    {"--brief", "", "trace decode", "shorten a command of more than 64 operand words to a count",
      [](const std::string&, Options& o) { return Set(o.brief); }, "", false},
     {"-o", "FILE", "render pack", "the PNG (render) or the pack (pack) to write; - for standard output",
      [](const std::string& v, Options& o) {
@@ -150,7 +186,7 @@ constexpr Option kOptions[] = {
        return "";
      },
      "COMPREPLY=($(compgen -W 'arrow cross' -- \"$cur\"))", false},
-    {"--step", "", "view", "start paused: Space runs the next call",
+    {"--step", "", "view", "start paused: Space runs the next call (of a capture: command)",
      [](const std::string&, Options& o) { return Set(o.step); }, "", false},
     {"--attach", "FILE", "view",
      "show this frame file instead of running a script (of the other\n"
@@ -162,9 +198,10 @@ constexpr Option kOptions[] = {
     {"--dir", "DIR", "dosbox", "the folder mounted as drive C: (default: the current folder)",
      [](const std::string& v, Options& o) { return Named(v, o.dosbox.dir, "--dir needs a folder name"); },
      "COMPREPLY=($(compgen -d -- \"$cur\"))", false},
-    {"--png", "FILE", "dosbox", "write the board's picture at the end as a PNG",
-     [](const std::string& v, Options& o) { return Named(v, o.dosbox.png, "--png needs a file name"); }, kPngs,
-     false},
+    {"--png", "FILE", "dosbox diff",
+     "write the board's picture at the end as a PNG (diff: the pictures' difference,\n"
+     "the differing pixels bright over the first picture dimmed)",
+     [](const std::string& v, Options& o) { return Named(v, o.png, "--png needs a file name"); }, kPngs, false},
     {"--conf", "FILE", "dosbox",
      "a DOSBox configuration of your own, read after vidi's: what it sets\n"
      "wins (cycles, machine, ...); its autoexec lines run before PROGRAM",
@@ -174,11 +211,27 @@ constexpr Option kOptions[] = {
      [](const std::string&, Options& o) { return Set(o.dosbox.demo); }, "", false},
     {"--keep", "", "dosbox", "keep the window open once DOSBox has ended",
      [](const std::string&, Options& o) { return Set(o.dosbox.keep); }, "", false},
-    {"--capture", "FILE", "dosbox",
+    {"--capture", "FILE", "trace render dosbox",
      "write every access of the controller's ports to FILE as it is made: a capture\n"
      "(docs/capture.md) for vidi decode, render, view and diff",
      [](const std::string& v, Options& o) { return Named(v, o.capture, "--capture needs a file name"); }, kFiles,
      false},
+    {"--words", "", "decode", "one line a word: its accesses, its status polls, its part in its command",
+     [](const std::string&, Options& o) { return Set(o.words); }, "", false},
+    {"--from", "N", "decode", "list only what accesses N (counted from 1) and on complete",
+     [](const std::string& v, Options& o) { return Count(v, o.from, "--from"); }, "", false},
+    {"--to", "N", "decode", "... up to access N; reading stops there",
+     [](const std::string& v, Options& o) { return Count(v, o.to, "--to"); }, "", false},
+    {"--format", "text|json", "decode", "json: one object a line, with its accesses and times (default text)",
+     [](const std::string& v, Options& o) -> std::string {
+       if (v != "text" && v != "json") return "--format needs text or json, got '" + v + "'";
+       o.json = v == "json";
+       return "";
+     },
+     "COMPREPLY=($(compgen -W 'text json' -- \"$cur\"))", false},
+    {"--pack", "FILE", "results", "the pack REPLAY.COM replayed (vidi pack)",
+     [](const std::string& v, Options& o) { return Named(v, o.pack, "--pack needs a file name"); },
+     "COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))", false},
     {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)",
      [](const std::string&, Options& o) { return Set(o.reference); }, "", false},
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,11 @@ struct Options {
   bool reference = false;
   DosBoxOptions dosbox;
   std::string capture;  // every port access written there ("": none)
+  std::string png;      // dosbox: the board's last picture; diff: the pictures' difference
+  std::string pack;     // results: the pack REPLAY.COM replayed
+  bool words = false;   // decode: the words, not the commands
+  bool json = false;    // decode --format json
+  uint64_t from = 1, to = std::numeric_limits<uint64_t>::max();  // decode: the accesses listed
 };
 
 // What completes a command's own words.

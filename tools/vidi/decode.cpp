@@ -1,7 +1,12 @@
-// vidi decode: a capture read back as the controller's commands.
+// vidi decode: a capture read back as the controller's commands; and vidi
+// render of a capture: its accesses made again on a board of its own.
+#include <cstdio>
 #include <iostream>
 
+#include "board/board.h"
 #include "host/capture.h"
+#include "host/capture_decode.h"
+#include "host/screenshot.h"
 #include "study.h"
 
 namespace vidi {
@@ -28,6 +33,33 @@ int RunDecode(const std::string& path, const ListingOptions& options) {
   }
   std::cerr << "vidi: " << name << ": " << reader.Problem() << "\n";
   return 2;
+}
+
+// The picture even of a capture cut short, which is said, and fails the
+// command; none of a malformed one.
+int RenderCapture(const std::string& path, OutputFile& png, const std::string& output, bool counters) {
+  CaptureReader reader;
+  if (!reader.Open(path)) {
+    std::cerr << "vidi: " << path << ": " << reader.Problem() << "\n";
+    return 2;
+  }
+  Board board;
+  CaptureRecord r;
+  CaptureReader::Status status;
+  while ((status = reader.Next(r)) == CaptureReader::Status::Record) PlayAccess(board, r);
+  if (counters) std::fputs(FormatCounters(board.Counters()).c_str(), stderr);
+  if (status == CaptureReader::Status::Malformed) {
+    std::cerr << "vidi: " << path << ": " << reader.Problem() << "\n";
+    return 2;
+  }
+  std::string why;
+  if (!WriteScreenPng(board, png, &why)) {
+    std::cerr << "vidi: cannot write PNG '" << output << "': " << why << "\n";
+    return 1;
+  }
+  if (status == CaptureReader::Status::End) return 0;
+  std::cerr << "vidi: " << path << ": " << reader.Problem() << "\n";
+  return 1;
 }
 
 }  // namespace vidi

@@ -62,6 +62,14 @@ std::string Listed(const std::vector<fs::path>& paths) {
   return s;
 }
 
+// VIDI.EXE beside vidi, installed or built; what was looked for into `looked`.
+std::optional<fs::path> FindImage(std::string* looked) {
+  const fs::path self = SelfFolder();
+  const std::vector<fs::path> images = {self / ".." / "share" / "vidi" / "VIDI.EXE", self / "dos" / "VIDI.EXE"};
+  *looked = Listed(images);
+  return FirstThere(images);
+}
+
 bool Find(bool demo, Found& found) {
   const fs::path self = SelfFolder();
   const std::vector<fs::path> dosboxes = {self / "dosbox-vidi", self / ".." / "build-dosbox" / "dosbox-vidi"};
@@ -71,11 +79,10 @@ bool Find(bool demo, Found& found) {
               << "); `make dosbox` builds it, `make install` installs it beside vidi\n";
     return false;
   }
-  const std::vector<fs::path> images = {self / ".." / "share" / "vidi" / "VIDI.EXE", self / "dos" / "VIDI.EXE"};
-  const std::optional<fs::path> image = FirstThere(images);
+  std::string looked;
+  const std::optional<fs::path> image = FindImage(&looked);
   if (!image) {
-    std::cerr << "vidi: dosbox: there is no VIDI.EXE (looked for " << Listed(images)
-              << "); `make dos` builds it\n";
+    std::cerr << "vidi: dosbox: there is no VIDI.EXE (looked for " << looked << "); `make dos` builds it\n";
     return false;
   }
   found = {dosbox->lexically_normal(), image->parent_path().lexically_normal()};
@@ -247,6 +254,11 @@ std::string DosCommandLine(const std::vector<std::string>& words, std::string* e
 }
 
 }  // namespace
+
+std::string InstalledDosImage(std::string* looked) {
+  const std::optional<fs::path> image = FindImage(looked);
+  return image ? image->lexically_normal().string() : "";
+}
 
 int RunDosBox(const DosBoxOptions& o) {
   Found found;

@@ -19,6 +19,10 @@ struct DosBoxOptions {
   std::vector<std::string> program;   // the program and its arguments; empty: DOS's prompt
 };
 
+// The VIDI.EXE vidi dosbox puts on drive V:, beside vidi installed or in the
+// build tree; "" when there is none, what was looked for in `looked`.
+std::string InstalledDosImage(std::string* looked);
+
 // Runs DOSBox and the window until both have ended; the exit status of the command.
 int RunDosBox(const DosBoxOptions& options);
 

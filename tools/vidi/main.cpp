@@ -19,7 +19,9 @@
 
 #include "command_line.h"
 #include "dosbox.h"
+#include "study.h"
 #include "driver/operation_table.h"
+#include "host/capture.h"
 #include "host/help.h"
 #include "host/host_run.h"
 #include "host/machine.h"
@@ -188,14 +190,15 @@ struct Inputs {
 // A script's run, and how its calls are reported.
 class Runner {
  public:
-  Runner(const Options& o, std::shared_ptr<const DosExecutable> image, std::string name)
+  Runner(const Options& o, std::shared_ptr<const DosExecutable> image, std::string name, CaptureWriter* capture)
       : o_(o),
         name_(std::move(name)),
+        capture_(capture),
         run_(RunSettings{std::move(image), o.magic, o.freeParagraphs,
                          o.command != "trace" ? Transcript::None
                          : o.ports            ? Transcript::Ports
                                               : Transcript::Commands,
-                         o.names, o.brief}) {}
+                         o.names, o.brief, capture}) {}
 
   // The handshake, then the free memory asked for; false (and a message) when
   // the handshake faulted, which ends the run, or that much cannot be left free.
@@ -231,6 +234,13 @@ class Runner {
   int Finish(bool allRan, OutputFile* png = nullptr) {
     if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(shownWidth_), "");
     if (o_.counters) PrintCounters(run_.machine());
+    // The capture keeps what the run made, however it ended.
+    std::string why;
+    if (capture_ && !capture_->Close(&why)) {
+      std::cout.flush();
+      std::cerr << "vidi: cannot write the capture " << o_.capture << ": " << why << "\n";
+      if (status_ == kExitOk) status_ = kExitFault;
+    }
     if (png && allRan && status_ == kExitOk) {
       std::string error;
       if (!WriteScreenPng(run_.machine().board(), *png, &error)) {
@@ -279,6 +289,7 @@ class Runner {
 
   const Options& o_;
   const std::string name_;
+  CaptureWriter* const capture_;
   HostRun run_;
   int status_ = kExitOk;
   const bool progress_ = ::isatty(STDERR_FILENO) == 1;
@@ -354,14 +365,16 @@ int RunScript(const Options& o) {
   if (known) inputs.script = FileId{info.st_dev, info.st_ino};
   if (!o.image.empty()) inputs.image = FileIdOf(o.image);
   const std::string output = o.command == "trace" ? "-" : o.output;
-  if (const std::string what = inputs.Overwritten(output); !what.empty()) {
+  for (const std::string& out : {output, o.capture}) {
+    const std::string what = out.empty() ? "" : inputs.Overwritten(out);
+    if (what.empty()) continue;
     close();
     const std::string& input = what == "the script" ? name : o.image;
-    if (output == "-")
+    if (out == "-")
       std::cerr << "vidi: standard output is " << what << " " << input
                 << ": it would be overwritten; send the output elsewhere\n";
     else
-      std::cerr << "vidi: -o " << output << " is " << what << " " << input
+      std::cerr << "vidi: " << (out == output ? "-o " : "--capture ") << out << " is " << what << " " << input
                 << ": it would be overwritten; choose another output\n";
     return kExitUsage;
   }
@@ -424,8 +437,20 @@ int RunScript(const Options& o) {
     return status;
   }
 
+  // The capture is written as the run goes, at its own path (docs/capture.md).
+  CaptureWriter capture;
+  if (!o.capture.empty()) {
+    std::string why;
+    const std::string recorder =
+        std::string("vidi ") + VIDI_VERSION + " " + o.command + (o.image.empty() ? "" : " --image " + o.image);
+    if (!capture.Open(o.capture, {kCaptureVersion, kDataPortLow, recorder}, &why)) {
+      close();
+      std::cerr << "vidi: cannot write the capture " << o.capture << ": " << why << "\n";
+      return kExitFault;
+    }
+  }
   OutputFile* const png = o.command == "render" ? &out : nullptr;
-  Runner runner(o, image, name);
+  Runner runner(o, image, name, o.capture.empty() ? nullptr : &capture);
   runner.SetTotal(total);
   if (!runner.Start()) {
     close();
@@ -457,6 +482,35 @@ int RunScript(const Options& o) {
     return kExitUsage;
   }
   return runner.Finish(true, png);
+}
+
+// Whether the file at `path` starts as a capture does (standard input is a script).
+bool IsCapture(const std::string& path) {
+  if (path == "-") return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char start[sizeof kCaptureMagic] = {};
+  const size_t got = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  return CaptureReader::LooksLikeCapture(std::string_view(start, got));
+}
+
+// vidi render of a capture: its picture into -o, which must not be the capture.
+int RenderCaptureTo(const Options& o) {
+  Inputs inputs;
+  inputs.script = FileIdOf(o.script);
+  if (!inputs.Overwritten(o.output).empty()) {
+    std::cerr << "vidi: -o " << o.output << " is the capture " << o.script
+              << ": it would be overwritten; choose another output\n";
+    return kExitUsage;
+  }
+  OutputFile out;
+  std::string why;
+  if (!out.Open(o.output, &why)) {
+    std::cerr << "vidi: cannot write " << o.output << ": " << why << "\n";
+    return kExitFault;
+  }
+  return RenderCapture(o.script, out, o.output, o.counters);
 }
 
 // The driver's version text without its padding and line end: "V4.02 12-FEB-91".
@@ -559,8 +613,40 @@ int Main(const std::vector<std::string>& args) {
   }
   if (o.command == "ops") return ListOperationsCommand(words);
   if (o.command == "completion") return Completion(words);
+  if (o.command == "decode") {
+    if (words.size() != 1)
+      return UsageError(words.empty() ? "no capture given" : "more than one capture given: '" + words[1] + "'",
+                        o.command);
+    if (o.from > o.to) return UsageError("--from comes after --to: nothing to list", o.command);
+    return RunDecode(words[0], ListingOptions{o.words, o.json, o.brief, o.from, o.to});
+  }
+  if (o.command == "diff") {
+    if (words.size() != 2) return UsageError("diff compares two files, A and B; got " + std::to_string(words.size()),
+                                             o.command);
+    std::shared_ptr<const DosExecutable> image;
+    std::string error;
+    if (!o.image.empty() && !(image = ReadDosExecutableFile(o.image, &error))) {
+      std::cerr << "vidi: " << error << "\n";
+      return kExitUsage;
+    }
+    return RunDiff(words[0], words[1], o.png, image);
+  }
+  if (o.command == "results") {
+    if (words.size() != 1)
+      return UsageError(words.empty() ? "no results file given" : "more than one results file given: '" + words[1] + "'",
+                        o.command);
+    if (o.pack.empty()) return UsageError("results needs --pack FILE.PAK, the pack REPLAY.COM replayed", o.command);
+    std::string image = o.image, looked;
+    if (image.empty() && (image = InstalledDosImage(&looked)).empty()) {
+      std::cerr << "vidi: there is no VIDI.EXE to run the pack with (looked for " << looked
+                << "); `make dos` builds it, or name one with --image\n";
+      return kExitUsage;
+    }
+    return RunResults(words[0], o.pack, image);
+  }
   if (o.command == "dosbox") {
     o.dosbox.capture = o.capture;
+    o.dosbox.png = o.png;
     if (o.dosbox.demo && !words.empty())
       return UsageError("--demo runs SKETCH and no other program; got '" + words[0] + "'", o.command);
     o.dosbox.program = words;
@@ -585,6 +671,24 @@ int Main(const std::vector<std::string>& args) {
   o.script = words[0];
   if (o.command == "render" && o.output.empty()) return UsageError("render needs -o FILE.png", o.command);
   if (o.command == "pack" && o.output.empty()) return UsageError("pack needs -o FILE", o.command);
+  if (o.capture == "-" && (o.command == "trace" || o.output == "-"))
+    return UsageError("--capture - and the " + std::string(o.command == "trace" ? "transcript" : "picture") +
+                          " cannot both go to standard output",
+                      o.command);
+  if ((o.command == "render" || o.command == "view") && IsCapture(o.script)) {
+    // A capture is played on a board of its own: nothing of a driver's run applies.
+    for (const auto& [option, value] : given) {
+      const std::string_view n = option->name;
+      if (n != "-o" && n != "--counters" && n != "--scale" && n != "--step")
+        return UsageError(std::string(n) + " does not go with a capture: it runs no driver", o.command);
+    }
+    if (o.command == "render") return RenderCaptureTo(o);
+    ViewOptions view;
+    view.capture = o.script;
+    view.scaleHalves = o.scaleHalves;
+    view.step = o.step;
+    return RunView(view);
+  }
   if (o.command == "view") {
     ViewOptions view;
     view.script = o.script;

@@ -1,6 +1,7 @@
-// What vidi view's window shows: a picture source. Either a live run of a
-// script on a machine of the window's own (live_run.cpp), or the frame file
-// another process writes, DOSBox with the board (attached_frame.cpp). The
+// What vidi view's window shows: a picture source. A live run of a script on
+// a machine of the window's own (live_run.cpp), a capture played on a board
+// of its own (capture_playback.cpp), or the frame file another process
+// writes, DOSBox with the board (attached_frame.cpp). The
 // window opens, scales, draws, inspects and saves the picture the same way
 // for both; a source gives the picture and what the strip says of it, and
 // takes the keys and the pointer that are its own.
@@ -97,5 +98,7 @@ std::unique_ptr<PictureSource> LiveRun(const ViewOptions& options, std::string& 
                                        std::function<bool()> breathe);
 // The frame file of `options`, and the PC behind it when it has an input channel.
 std::unique_ptr<PictureSource> AttachedFrame(const ViewOptions& options, std::string& message);
+// The capture of `options` played on a board of the window's own.
+std::unique_ptr<PictureSource> CapturePlayback(const ViewOptions& options, std::string& message);
 
 }  // namespace vidi

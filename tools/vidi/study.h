@@ -9,11 +9,16 @@
 
 #include "host/capture_listing.h"
 #include "host/dos_executable.h"
+#include "host/output_file.h"
 
 namespace vidi {
 
 // Lists the capture at `path` ("-": standard input).
 int RunDecode(const std::string& path, const ListingOptions& options);
+
+// Draws the capture at `path` on a board of its own into `png` (opened as
+// `output`), with the board's counters on standard error when asked.
+int RenderCapture(const std::string& path, OutputFile& png, const std::string& output, bool counters);
 
 // Compares A and B, each a capture, a transcript or a script (run on `image`
 // when one is given); `png` ("": none) gets the pictures' difference.

@@ -1,6 +1,7 @@
 // vidi view: the board's screen in a live window while a script runs on it,
-// with the mouse moving the driver's own cursor and a pixel inspector; or,
-// with --attach, the picture another process publishes in a frame file.
+// with the mouse moving the driver's own cursor and a pixel inspector; a
+// capture played on a board of its own; or, with --attach, the picture
+// another process publishes in a frame file.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct ViewOptions {
   std::optional<uint8_t> cursorStyle;     // the style of the cursor the mouse moves, the whole run
   bool step = false;                      // start paused before the first call
   bool quiet = false;                     // say no warnings
+  std::string capture;                    // capture to play instead of running a script
   std::string attach;                     // frame file to show instead of running a script
   // With attach, the window as the second screen of the PC that writes the
   // frame file (vidi dosbox):

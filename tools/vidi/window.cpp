@@ -1,7 +1,7 @@
 // vidi view's window: the board's screen at a scale of the user's, a strip
 // of status lines under it (the pixel under the mouse, and what the picture
 // source says), and the window's own keys. What it shows comes from a picture
-// source (picture_source.h): a live run of a script, or a frame file.
+// source (picture_source.h): a live run of a script, a capture, or a frame file.
 #include <SDL.h>
 
 #include <algorithm>
@@ -47,7 +47,9 @@ class Window {
  public:
   explicit Window(const ViewOptions& o)
       : options_(o),
-        source_(o.attach.empty() ? LiveRun(o, message_, [this] { return Breathe(); }) : AttachedFrame(o, message_)) {}
+        source_(!o.attach.empty()    ? AttachedFrame(o, message_)
+                : !o.capture.empty() ? CapturePlayback(o, message_)
+                                     : LiveRun(o, message_, [this] { return Breathe(); })) {}
   ~Window();
 
   int Main();
