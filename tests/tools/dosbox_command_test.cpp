@@ -253,7 +253,8 @@ TEST_F(BoardWindow, AProgramOfItsOwnReadsThePointerButtonsAndKeysOfTheBoardsWind
 // scale 2; clicks place lines and a box, keys change tool and colour; and the
 // board ends showing what `vidi render` draws from the calls SKETCH logged.
 TEST_F(BoardWindow, SketchDrawsWhatItsLoggedCallsDraw) {
-  Start({"--scale", "1"}, {"SKETCH", "SKETCH.VID"});
+  const fs::path capture = dir_ / "sketch.cap";
+  Start({"--scale", "1", "--capture", capture.string()}, {"SKETCH", "SKETCH.VID"});
   Tool({"xdotool", "mousemove", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)});
   // The grid: SKETCH has set the mouse's range and drawn.
   ASSERT_TRUE(test::WaitUntil([&] {
@@ -296,6 +297,9 @@ TEST_F(BoardWindow, SketchDrawsWhatItsLoggedCallsDraw) {
   const test::DecodedPng board = test::DecodePng(png_.string()), rendered = test::DecodePng((dir_ / "render.png").string());
   ASSERT_TRUE(board.ok && rendered.ok);
   EXPECT_TRUE(board.indices == rendered.indices) << "the board's picture is not the one its logged calls draw";
+  // What the board captured is, command for command, what the logged calls send.
+  const test::Ran diff = test::Run({VIDI_CLI_PATH, "diff", (c_ / "SKETCH.VID").string(), capture.string()});
+  EXPECT_EQ(diff.status, 0) << diff.output;
 
   // And no more than the grid and the three shapes: every inverted line that
   // followed the mouse was taken away again.
