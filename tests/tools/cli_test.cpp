@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "host/capture.h"
 #include "host/pack.h"
 #include "slurp.h"
 #include "test_folder.h"
@@ -695,11 +696,13 @@ TEST_F(Cli, AnOutputThatIsAnInputIsRefused) {
   fs::copy_file(VIDI_DOS_IMAGE_PATH, image);
   const std::string exe = Slurp(image);
   const std::string s = script.string();
+  const std::string capture = Write("run.cap", vidi::EncodeCaptureHeader({})).string();
   const struct {
     std::string args;
     std::string stdoutTo;
     std::string error;
   } cases[] = {
+      {"render " + capture + " -o " + capture, "", "vidi: -o " + capture + " is the capture " + capture},
       {"render " + s + " -o " + s, "", "vidi: -o " + s + " is the script " + s},
       {"pack " + s + " -o " + (dir_ / "link.vidi").string(), "", "is the script " + s},
       {"pack " + (dir_ / "hard.vidi").string() + " -o " + s, "", "is the script " + (dir_ / "hard.vidi").string()},
@@ -707,6 +710,8 @@ TEST_F(Cli, AnOutputThatIsAnInputIsRefused) {
       {"render - -o " + (dir_ / "stdin.txt").string(), "", "is the script <stdin>"},
       {"render --image " + image.string() + " " + s + " -o " + image.string(), "", "is the driver image"},
       {"trace " + s, ">>" + s, "vidi: standard output is the script " + s},
+      {"trace --capture " + (dir_ / "link.vidi").string() + " " + s, "",
+       "vidi: --capture " + (dir_ / "link.vidi").string() + " is the script " + s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
