@@ -14,6 +14,8 @@ namespace {
 
 // One side as it is read: the commands kept to be shown, and the counts of all.
 struct Side {
+  explicit Side(const DiffSide& s) : side(s) {}
+
   const DiffSide& side;
   uint64_t read = 0;                 // commands read so far
   std::deque<StreamCommand> kept;    // commands firstKept, firstKept + 1, ...
@@ -70,7 +72,7 @@ void Context(std::ostream& out, const Side& s, uint64_t at) {
 
 DiffOutcome DiffCommandStreams(const DiffSide& a, const DiffSide& b, std::ostream& out, std::string* error,
                                int context) {
-  Side sa{a}, sb{b};
+  Side sa(a), sb(b);
   const auto broken = [&] {
     for (const Side* s : {&sa, &sb}) {
       if (s->Broken().empty()) continue;
