@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "e2e.h"
-#include "host/capture.h"
 #include "host/pack.h"
 #include "slurp.h"
 #include "test_folder.h"
@@ -696,13 +695,11 @@ TEST_F(Cli, AnOutputThatIsAnInputIsRefused) {
   fs::copy_file(VIDI_DOS_IMAGE_PATH, image);
   const std::string exe = Slurp(image);
   const std::string s = script.string();
-  const std::string capture = Write("run.cap", vidi::EncodeCaptureHeader({})).string();
   const struct {
     std::string args;
     std::string stdoutTo;
     std::string error;
   } cases[] = {
-      {"render " + capture + " -o " + capture, "", "vidi: -o " + capture + " is the capture " + capture},
       {"render " + s + " -o " + s, "", "vidi: -o " + s + " is the script " + s},
       {"pack " + s + " -o " + (dir_ / "link.vidi").string(), "", "is the script " + s},
       {"pack " + (dir_ / "hard.vidi").string() + " -o " + s, "", "is the script " + (dir_ / "hard.vidi").string()},

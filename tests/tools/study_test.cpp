@@ -82,6 +82,31 @@ TEST(Study, TraceAndRenderCaptureTheSameStreamOnBothBackEnds) {
   EXPECT_TRUE(a.indices == b.indices) << "the capture drawn is not the script's picture";
 }
 
+// A capture is drawn without a driver: what a driver's run takes is refused,
+// and so is the capture as the picture's file.
+TEST(Study, ACaptureIsDrawnWithoutADriver) {
+  const test::TestFolder dir;
+  const std::string capture = (dir / "run.cap").string();
+  std::ofstream(capture, std::ios::binary) << EncodeCaptureHeader({});
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"render", "--image", VIDI_DOS_IMAGE_PATH, capture, "-o", (dir / "a.png").string()},
+       "vidi: --image does not go with a capture: it runs no driver"},
+      {{"render", "--magic", "0xA55B", capture, "-o", (dir / "a.png").string()},
+       "vidi: --magic does not go with a capture: it runs no driver"},
+      {{"render", capture, "-o", capture}, "vidi: -o " + capture + " is the capture " + capture + ": it would be overwritten"},
+  };
+  for (const auto& c : cases) {
+    const test::Ran ran = Vidi(c.args);
+    EXPECT_EQ(ran.status, 2) << ran.output;
+    EXPECT_THAT(ran.output, HasSubstr(c.error));
+  }
+  EXPECT_EQ(Slurp(capture), EncodeCaptureHeader({}));
+  EXPECT_FALSE(fs::exists(dir / "a.png"));
+}
+
 // Cut inside a record, a capture decodes up to its last whole record, says
 // where it was cut and fails; a record that is none is named.
 TEST(Study, DecodeSaysWhereACaptureIsCutOrBroken) {
