@@ -679,7 +679,7 @@ int Main(const std::vector<std::string>& args) {
     // A capture is played on a board of its own: nothing of a driver's run applies.
     for (const auto& [option, value] : given) {
       const std::string_view n = option->name;
-      if (n != "-o" && n != "--counters" && n != "--scale" && n != "--step")
+      if (n != "-o" && n != "--counters" && n != "--scale" && n != "--step" && n != "--quiet")
         return UsageError(std::string(n) + " does not go with a capture: it runs no driver", o.command);
     }
     if (o.command == "render") return RenderCaptureTo(o);
