@@ -4,12 +4,12 @@
 
 namespace vidi {
 
-void SendWord(Driver& d, uint16_t w) { d.io.ports.SendWord(w); }
+void SendWord(Driver& d, uint16_t w) { d.platform.ports.SendWord(w); }
 
-uint16_t ReceiveWord(Driver& d) { return d.io.ports.ReceiveWord(); }
+uint16_t ReceiveWord(Driver& d) { return d.platform.ports.ReceiveWord(); }
 
 void ResetSequence(Driver& d) {
-  d.io.ports.Out(kControlPort, kControlReset);
+  d.platform.ports.Out(kControlPort, kControlReset);
   SendWord(d, kCommandInit);
   ForgetAttributesChangedByReset(d);
 }

@@ -110,7 +110,7 @@ template <typename R, typename... Ps> struct Signature<R (*)(Driver&, Ps...)> {
   static constexpr int kWords = (WordsOf<Ps>() + ... + 0);
 
   template <R (*F)(Driver&, Ps...)> static void Call(Driver& d, Registers& regs) {
-    ArgReader reader(d.io.memory, regs, kWords);
+    ArgReader reader(d.platform.memory, regs, kWords);
     std::tuple<Ps...> args{ReadParam<Ps>(reader)...};  // braced: read in order
     if constexpr (std::is_void_v<R>) {
       std::apply([&](Ps... a) { F(d, a...); }, args);

@@ -18,11 +18,11 @@ struct Platform {
 };
 
 struct Driver {
-  constexpr explicit Driver(Platform platform) : io(platform) {}
+  constexpr explicit Driver(Platform services) : platform(services) {}
 
   DriverState state;  // holds the load values from construction on; first, so a
                       // debugger finds it at the record's own address
-  Platform io;
+  Platform platform;  // the memory, DOS and ports it reaches the world through
 
   // The code segment of the call being run (CS): the image's first paragraph.
   uint16_t codeSegment = 0;

@@ -5,14 +5,14 @@ namespace vidi {
 // The handshake. It touches no DriverState: the driver's variables keep the
 // values they were loaded with until OpenDisplay.
 uint16_t DriverEntry(Driver& d, FarPtr block) {
-  HostMemory& m = d.io.memory;
+  HostMemory& m = d.platform.memory;
   const uint16_t magic = m.Read16(Advance(block, kHostBlockMagic));
   if (magic == kMagicQuiet || magic == kMagicColours) m.Write16(Advance(block, kHostBlockColourCount), kColourCount);
 
   const uint16_t size = DriverSizeParagraphs();
   if (magic != kMagicQuiet) {
-    d.io.dos.Resize(d.codeSegment, size);  // a failing resize goes unnoticed
-    d.io.dos.PrintString(FarPtr{d.codeSegment, kSignOnBannerOffset});
+    d.platform.dos.Resize(d.codeSegment, size);  // a failing resize goes unnoticed
+    d.platform.dos.PrintString(FarPtr{d.codeSegment, kSignOnBannerOffset});
   }
 
   m.Write16(Advance(block, kHostBlockDriverCode), kDriverCode);

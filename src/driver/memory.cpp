@@ -13,7 +13,7 @@ constexpr uint16_t kProbeParagraphs = 0xFF00;  // more than real-mode memory can
 // size of that block when a too-large request is refused, a spacer takes all of
 // it but p + 2 paragraphs, and the block then comes from what is left above it.
 DosResult ReserveAtTop(Driver& d, uint16_t p) {
-  DosServices& dos = d.io.dos;
+  DosServices& dos = d.platform.dos;
   DosResult probe = dos.Allocate(kProbeParagraphs);
   if (probe.ok()) {  // cannot happen below 1 MiB; give it back rather than keep it
     dos.Free(probe.value);
@@ -32,20 +32,20 @@ void ReserveWorkBuffer(Driver& d, FarPtr bufferSegment, FarPtr status) {
   if (s.workBuffer.segment == 0) {
     DosResult block = ReserveAtTop(d, kWorkBufferParagraphs);
     if (!block.ok()) {
-      d.io.memory.Write8(status, static_cast<uint8_t>(block.error));
+      d.platform.memory.Write8(status, static_cast<uint8_t>(block.error));
       return;
     }
     s.workBuffer.segment = block.value;
     s.flipArea.segment = block.value;
   }
-  d.io.memory.Write16(bufferSegment, s.workBuffer.segment);
-  d.io.memory.Write8(status, kStatusOk);
+  d.platform.memory.Write16(bufferSegment, s.workBuffer.segment);
+  d.platform.memory.Write8(status, kStatusOk);
 }
 
 void FreeWorkBuffer(Driver& d) {
   DriverState& s = d.state;
   if (s.workBuffer.segment == 0) return;
-  d.io.dos.Free(s.workBuffer.segment);  // outcome not examined
+  d.platform.dos.Free(s.workBuffer.segment);  // outcome not examined
   s.workBuffer.segment = 0;
   s.flipArea.segment = 0;
 }
@@ -74,14 +74,14 @@ uint16_t ReserveMemory(Driver& d, FarPtr bufferSegment, uint16_t maxZoom, FarPtr
       const uint16_t n = ZoomTableParagraphs(maxZoom);
       DosResult block = ReserveAtTop(d, n);
       if (!block.ok()) {
-        d.io.memory.Write8(status, kStatusNoZoomTable);
+        d.platform.memory.Write8(status, kStatusNoZoomTable);
         return 0;
       }
       s.zoomTable = block.value;
       s.zoomTableParagraphs = n;
       const uint32_t entries = 8u * n;
       for (uint32_t i = 0; i < entries; ++i)
-        d.io.memory.Write16(ZoomEntry(s.zoomTable, static_cast<uint16_t>(i)), static_cast<uint16_t>(i));
+        d.platform.memory.Write16(ZoomEntry(s.zoomTable, static_cast<uint16_t>(i)), static_cast<uint16_t>(i));
     }
   }
   ReserveWorkBuffer(d, bufferSegment, status);
@@ -93,7 +93,7 @@ uint16_t OpenDisplay(Driver& d, FarPtr bufferSegment, uint16_t maxZoom, FarPtr s
   DriverState& s = d.state;
   ReserveMemory(d, bufferSegment, maxZoom, status);
   if (s.displayOpen == 0xFF) {
-    d.io.memory.Write8(status, kStatusOk);
+    d.platform.memory.Write8(status, kStatusOk);
   } else {
     s.displayOpen = 0xFF;
     ResetController(d, bufferSegment, status);
@@ -114,7 +114,7 @@ void CloseDisplay(Driver& d) {
 void ReleaseMemory(Driver& d) {
   DriverState& s = d.state;
   if (s.zoomTable != 0) {
-    d.io.dos.Free(s.zoomTable);  // outcome not examined
+    d.platform.dos.Free(s.zoomTable);  // outcome not examined
     s.zoomTable = 0;
     s.zoomTableParagraphs = 0;
   }

@@ -26,7 +26,7 @@ void PutRetf(std::vector<uint8_t>& b, uint16_t at, uint16_t bytes) {
 
 // RETF bytes: pop the return address, then the argument bytes.
 void ReturnFar(Driver& d, Registers& regs, uint16_t bytes) {
-  const HostMemory& m = d.io.memory;
+  const HostMemory& m = d.platform.memory;
   regs.ip = m.Read16(FarPtr{regs.ss, regs.sp});
   regs.cs = m.Read16(FarPtr{regs.ss, static_cast<uint16_t>(regs.sp + 2)});
   regs.sp = static_cast<uint16_t>(regs.sp + 4 + bytes);

@@ -5,8 +5,8 @@
 namespace vidi {
 
 void GetScreenExtent(Driver& d, FarPtr maxX, FarPtr maxY) {
-  d.io.memory.Write16(maxX, kScreenMaxX);
-  d.io.memory.Write16(maxY, kScreenMaxY);
+  d.platform.memory.Write16(maxX, kScreenMaxX);
+  d.platform.memory.Write16(maxY, kScreenMaxY);
 }
 
 void SaveState(Driver& d) {

@@ -20,13 +20,13 @@ FarPtr RowPtr(const DriverState& s, int32_t i) {
 
 Span ReadRow(Driver& d, int32_t i) {
   const FarPtr p = RowPtr(d.state, i);
-  return Span{static_cast<int16_t>(d.io.memory.Read16(p)),
-              static_cast<int16_t>(d.io.memory.Read16(Advance(p, 2)))};
+  return Span{static_cast<int16_t>(d.platform.memory.Read16(p)),
+              static_cast<int16_t>(d.platform.memory.Read16(Advance(p, 2)))};
 }
 
-void WriteXMin(Driver& d, int32_t i, int16_t x) { d.io.memory.Write16(RowPtr(d.state, i), static_cast<uint16_t>(x)); }
+void WriteXMin(Driver& d, int32_t i, int16_t x) { d.platform.memory.Write16(RowPtr(d.state, i), static_cast<uint16_t>(x)); }
 void WriteXMax(Driver& d, int32_t i, int16_t x) {
-  d.io.memory.Write16(Advance(RowPtr(d.state, i), 2), static_cast<uint16_t>(x));
+  d.platform.memory.Write16(Advance(RowPtr(d.state, i), 2), static_cast<uint16_t>(x));
 }
 
 // Rows the table can be read and written at: none without a WorkBuffer (it may

@@ -39,7 +39,7 @@ void DrawGridOffset(Driver& d, uint16_t step, int16_t offsetX, int16_t offsetY) 
 // Pair 0 of the list is the base point, always plotted; pairs 1 .. count - 1 are
 // offsets from it, the first (0, 0) among them ending the list.
 void DrawDots(Driver& d, int16_t count, FarPtr list) {
-  const HostMemory& m = d.io.memory;
+  const HostMemory& m = d.platform.memory;
   const Point16 kept = d.state.pen;
   d.state.pen = Point16{static_cast<int16_t>(m.Read16(list)), static_cast<int16_t>(m.Read16(Advance(list, 2)))};
   SyncAttributes(d);

@@ -27,7 +27,7 @@ static void BuildZoomTable(Driver& d, uint16_t z) {
   uint32_t i = 0;
   for (uint16_t v = 0; v < c; ++v)
     for (uint16_t k = 0; k < z; ++k, ++i)
-      if (i < blockEntries) d.io.memory.Write16(ZoomEntry(s.zoomTable, static_cast<uint16_t>(i)), v);
+      if (i < blockEntries) d.platform.memory.Write16(ZoomEntry(s.zoomTable, static_cast<uint16_t>(i)), v);
 }
 
 void SetZoom(Driver& d, uint16_t z) {
@@ -52,7 +52,7 @@ int16_t ZoomLookup(Driver& d, uint16_t i) {
   const DriverState& s = d.state;
   if (s.zoom == 1) return static_cast<int16_t>(i);
   if (s.zoomTable != 0 && i < 8u * s.zoomTableParagraphs)
-    return static_cast<int16_t>(d.io.memory.Read16(ZoomEntry(s.zoomTable, i)));
+    return static_cast<int16_t>(d.platform.memory.Read16(ZoomEntry(s.zoomTable, i)));
   return static_cast<int16_t>(DivU16(i, s.zoom));
 }
 

@@ -53,7 +53,7 @@ bool LiesInWorkBuffer(const DriverState& s, FarPtr p, uint32_t n, uint32_t span)
 // and the result is the same as from anywhere else.
 bool TransformBitmap(Driver& d, FarPtr& bits, int16_t widthMinus1, int16_t heightMinus1, uint8_t c) {
   DriverState& s = d.state;
-  HostMemory& m = d.io.memory;
+  HostMemory& m = d.platform.memory;
   if (s.workBuffer.segment == 0 || widthMinus1 < 0 || heightMinus1 < 0) return false;
   const uint32_t w = static_cast<uint32_t>(widthMinus1) + 1;
   const uint32_t h = static_cast<uint32_t>(heightMinus1) + 1;
@@ -127,7 +127,7 @@ void SendBitBlock(Driver& d, FarPtr bits, int16_t rows, int16_t rowBytes, int16_
   const uint16_t colour = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(d.state.colourValue)));
   const uint32_t bytes = static_cast<uint32_t>(rows) * static_cast<uint32_t>(rowBytes);
   for (uint32_t i = 0; i < bytes; ++i) {
-    const uint8_t byte = d.io.memory.Read8(Advance(bits, static_cast<uint16_t>(i)));
+    const uint8_t byte = d.platform.memory.Read8(Advance(bits, static_cast<uint16_t>(i)));
     for (int bit = 7; bit >= 0; --bit) SendWord(d, ((byte >> bit) & 1) != 0 ? colour : 0);
   }
 }
@@ -185,7 +185,7 @@ void PutBitmap(Driver& d, FarPtr bits, int16_t rows, int16_t rowBytes, int16_t d
 // count, cut at screen row 1023) have no source, so nothing is copied into it.
 void PrepareRasterRows(Driver& d, int16_t /*firstRow*/, int16_t rowCount, FarPtr record) {
   const FarPtr band = d.state.workBuffer;
-  HostMemory& m = d.io.memory;
+  HostMemory& m = d.platform.memory;
   m.WriteFar(record, band);
   m.Write16(Advance(record, 4), kRasterRowBytes);
   if (band.segment == 0) return;  // no WorkBuffer: nothing to clear

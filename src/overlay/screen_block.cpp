@@ -49,7 +49,7 @@ void SaveScreenBlock(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) 
   for (uint64_t k = 0; k < delivered; ++k) {
     const uint16_t w = ReceiveWord(d);
     if (k < stored)
-      d.io.memory.Write8(Advance(s.workBuffer, static_cast<uint16_t>(k)), static_cast<uint8_t>(w));
+      d.platform.memory.Write8(Advance(s.workBuffer, static_cast<uint16_t>(k)), static_cast<uint8_t>(w));
   }
   b.count = static_cast<uint16_t>(stored);
   if (stored != delivered) b.pending = 0;
@@ -67,7 +67,7 @@ void RestoreScreenBlock(Driver& d) {
   WithForcedAttributes(d, kWriteModeErase, 15, [&] {
     SendBlockHeader(d, kCommandWriteBlock, b.x1, b.row1, b.x2, b.row2);
     for (uint16_t k = 0; k < b.count; ++k) {
-      const auto v = static_cast<int8_t>(d.io.memory.Read8(Advance(s.workBuffer, k)));
+      const auto v = static_cast<int8_t>(d.platform.memory.Read8(Advance(s.workBuffer, k)));
       SendWord(d, static_cast<uint16_t>(static_cast<int16_t>(v)));
     }
   });

@@ -72,7 +72,7 @@ void DrawBoardString(Driver& d, FarPtr text, int16_t x, int16_t y) {
   const DriverState& s = d.state;
   const ClipWindow& w = s.clipWindow;
   if (s.zoom != 1) return;
-  const uint8_t n = d.io.memory.Read8(text);
+  const uint8_t n = d.platform.memory.Read8(text);
   if (n == 0) return;
 
   // The text is dropped whole when it lies left or right of the window or its
@@ -89,7 +89,7 @@ void DrawBoardString(Driver& d, FarPtr text, int16_t x, int16_t y) {
     if (cx < w.xMin) continue;
     // One column right of the cell must lie inside the window too.
     if (Add16(cx, kCellWidth) > w.xMax) break;
-    const uint8_t c = d.io.memory.Read8(Advance(text, static_cast<uint16_t>(1 + k)));
+    const uint8_t c = d.platform.memory.Read8(Advance(text, static_cast<uint16_t>(1 + k)));
     DrawBoardGlyph(d, c, Add16(sx, offset), sy);
   }
 }

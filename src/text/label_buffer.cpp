@@ -14,7 +14,7 @@ constexpr int kLabelMaxCount = 255;
 // negative limit gives an empty text: nothing is read beyond the first 0 byte or
 // the n bytes, nothing is written beyond the count byte and 255 characters.
 FarPtr CopyToLabelBuffer(Driver& d, FarPtr text, int16_t limit) {
-  HostMemory& m = d.io.memory;
+  HostMemory& m = d.platform.memory;
   const FarPtr buffer = LabelBufferAddress(d);
   int n = limit < 0 ? 0 : limit + 1;
   if (n > kLabelMaxCount) n = kLabelMaxCount;

@@ -23,7 +23,7 @@ bool IsEscape(const HostMemory& m, FarPtr text) {
 // control character (0x00 to 0x20), which only the stroke font has glyphs for.
 bool HandOff(const Driver& d, FarPtr text, int16_t size) {
   if (size != 1 || d.state.zoom != 1) return false;
-  const HostMemory& m = d.io.memory;
+  const HostMemory& m = d.platform.memory;
   return !(m.Read8(text) == 1 && m.Read8(Advance(text, 1)) <= 0x20);
 }
 
@@ -43,7 +43,7 @@ void RunGlyph(Driver& d, const uint16_t* record, int16_t s) {
 
 // Draws the counted string from S = the pen, which is where it is left.
 void DrawStrokeString(Driver& d, FarPtr text, int16_t size) {
-  const HostMemory& m = d.io.memory;
+  const HostMemory& m = d.platform.memory;
   const Point16 start = d.state.pen;
   const uint8_t n = m.Read8(text);
   if (n != 0 && size != 0) {
@@ -80,7 +80,7 @@ void DrawStrokeString(Driver& d, FarPtr text, int16_t size) {
 // NUL-terminated string never forms the escape record.
 void StrokeLabelAt(Driver& d, FarPtr text, int16_t x, int16_t y, int16_t size,
                    bool escapeAllowed) {
-  if (escapeAllowed && IsEscape(d.io.memory, text)) {
+  if (escapeAllowed && IsEscape(d.platform.memory, text)) {
     d.state.altSetPending = 1;
     return;
   }
