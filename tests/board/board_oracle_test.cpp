@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "e2e.h"
+#include "support/e2e.h"
 
 #ifndef VIDI_ORACLE_PRIMITIVES
 #define VIDI_ORACLE_PRIMITIVES 50000

@@ -19,13 +19,13 @@
 
 #include "board/board.h"
 #include "bridge/vidi_board.h"
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/capture.h"
 #include "host/frame_file.h"
 #include "host/input_channel.h"
-#include "png_file.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/png_file.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "e2e.h"
+#include "support/e2e.h"
 #include "support/fakes.h"
 
 namespace vidi {

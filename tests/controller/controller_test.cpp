@@ -1,7 +1,6 @@
 // The controller link, the command emitters with their attribute cache, and the
 // colour operations, checked against a fake controller that records every port
 // access and decodes the words written.
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "controller/commands.h"
 #include "controller/link.h"
 #include "driver/driver.h"
+#include "support/fakes.h"
 
 namespace vidi {
 namespace {
@@ -21,95 +21,12 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-struct Access {
-  bool out = false;
-  uint16_t port = 0;
-  uint8_t value = 0;
-  friend bool operator==(const Access&, const Access&) = default;
-};
-
-void PrintTo(const Access& a, std::ostream* os) {
-  *os << (a.out ? "out " : "in ") << std::hex << a.port << " " << int{a.value};
-}
-
-Access StatusRead(uint8_t v) { return {false, kControlPort, v}; }
-Access Write(uint16_t port, uint8_t v) { return {true, port, v}; }
-Access Read(uint16_t port, uint8_t v) { return {false, port, v}; }
-
-// A controller that is ready unless told otherwise. Status reads first return the
-// scripted bytes, then 0x40 with bit 7 set exactly when no word is offered. Data
-// accesses the status did not allow, and data bytes not back to back, are faults.
-class FakePorts : public PortIo {
- public:
-  std::vector<Access> log;
-  std::deque<uint8_t> statusScript;
-  std::deque<uint16_t> offered;  // words the driver can read
-  std::vector<uint16_t> words;   // words the driver wrote
-  std::vector<uint8_t> controlWrites;
-  std::vector<std::string> faults;
-
-  uint8_t In(uint16_t port) override {
-    uint8_t v = 0;
-    if (port == kControlPort) {
-      if (!statusScript.empty()) {
-        v = statusScript.front();
-        statusScript.pop_front();
-      } else {
-        v = kStatusAcceptsWord | (offered.empty() ? kStatusNoWordWaiting : 0);
-      }
-      mayWrite_ = (v & kStatusAcceptsWord) != 0;
-      mayRead_ = (v & kStatusNoWordWaiting) == 0;
-    } else if (port == kDataPortLow) {
-      if (!mayRead_ || offered.empty()) {
-        faults.push_back("low byte read with no word waiting");
-      } else {
-        v = static_cast<uint8_t>(offered.front());
-      }
-      mayRead_ = false;
-    } else if (port == kDataPortHigh) {
-      if (log.empty() || log.back().out || log.back().port != kDataPortLow || offered.empty()) {
-        faults.push_back("high byte read not right after the low byte");
-      } else {
-        v = static_cast<uint8_t>(offered.front() >> 8);
-        offered.pop_front();
-      }
-    } else {
-      faults.push_back("read of a foreign port");
-    }
-    log.push_back(Read(port, v));
-    return v;
-  }
-
-  void Out(uint16_t port, uint8_t value) override {
-    if (port == kDataPortLow) {
-      if (!mayWrite_) faults.push_back("word written without a ready status");
-      mayWrite_ = false;
-    } else if (port == kDataPortHigh) {
-      if (log.empty() || !log.back().out || log.back().port != kDataPortLow) {
-        faults.push_back("high byte written not right after the low byte");
-      } else {
-        words.push_back(static_cast<uint16_t>(value << 8 | log.back().value));
-      }
-    } else if (port == kControlPort) {
-      controlWrites.push_back(value);
-    } else {
-      faults.push_back("write to a foreign port");
-    }
-    log.push_back(Write(port, value));
-  }
-
- private:
-  bool mayWrite_ = false;
-  bool mayRead_ = false;
-};
-
-class NoDos : public DosServices {
- public:
-  DosResult Allocate(uint16_t) override { return {}; }
-  DosResult Free(uint16_t) override { return {}; }
-  DosResult Resize(uint16_t, uint16_t) override { return {}; }
-  void PrintString(FarPtr) override {}
-};
+using test::Access;
+using test::FakePorts;
+using test::NoDos;
+using test::Read;
+using test::StatusRead;
+using test::Write;
 
 class ControllerTest : public ::testing::Test {
  protected:

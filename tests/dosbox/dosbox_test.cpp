@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "dosbox/dosbox_run.h"
-#include "e2e.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/dosbox_run.h"
+#include "support/e2e.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "dosbox/dosbox_run.h"
-#include "png_file.h"
-#include "process.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/dosbox_run.h"
+#include "support/png_file.h"
+#include "support/process.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

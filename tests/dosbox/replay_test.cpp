@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "dosbox/dosbox_run.h"
-#include "e2e.h"
 #include "host/pack.h"
-#include "png_file.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/cli.h"
+#include "support/dosbox_run.h"
+#include "support/e2e.h"
+#include "support/examples.h"
+#include "support/png_file.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {
@@ -32,12 +34,6 @@ namespace fs = std::filesystem;
 
 using test::Slurp;
 using test::TestFolder;
-
-// Runs a shell command; its exit status, or -1 when it did not exit.
-int Shell(const std::string& command) {
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
 
 // The first number of the board's counters ("board: N words received, ...").
 std::string WordsReceived(const std::string& counters) {
@@ -162,19 +158,16 @@ void ExpectSamePicture(const fs::path& got, const fs::path& want) {
                         << first / test::kSide;
 }
 
-// `vidi ARGS`; its exit status, and its standard error in `err`.
-int Vidi(const fs::path& dir, const std::string& args, std::string* err = nullptr) {
-  const fs::path errFile = dir / "vidi.err";
-  const int status = Shell(std::string(VIDI_CLI_PATH) + " " + args + " 2>" + errFile.string());
-  if (err) *err = Slurp(errFile);
-  return status;
+// `vidi ARGS` in `dir` (support/cli.h); its exit status, and its standard error in `err`.
+int VidiStatus(const fs::path& dir, const std::string& args, std::string* err = nullptr) {
+  const test::CliRun r = test::Vidi(dir, args);
+  if (err) *err = r.err;
+  return r.status;
 }
 
 std::vector<std::string> Examples() {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(VIDI_SOURCE_DIR) / "examples"))
-    if (entry.path().extension() == ".vidi") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
+  for (const fs::path& script : test::ExampleScripts()) names.push_back(script.stem().string());
   return names;
 }
 
@@ -195,8 +188,8 @@ std::vector<std::string> CommandLines(const std::string& text) {
 ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script) {
   const fs::path pack = dir / "calls.pak";
   std::string err;
-  EXPECT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
-  EXPECT_EQ(Vidi(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
+  EXPECT_EQ(VidiStatus(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
+  EXPECT_EQ(VidiStatus(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
       << err;
   const std::string renderCounters = BoardLines(err);
 
@@ -205,25 +198,25 @@ ReplayResults ExpectReplayLikeRender(const fs::path& dir, const fs::path& script
   if (!replay.error.empty()) return {};
   ExpectSamePicture(replay.png, dir / "render.png");
   EXPECT_EQ(Slurp(replay.counters), renderCounters);
-  EXPECT_EQ(Vidi(dir, "trace --names " + script.string() + " >" + (dir / "trace.txt").string(), &err), 0) << err;
-  const std::vector<std::string> traced = CommandLines(Slurp(dir / "trace.txt"));
+  const test::CliRun trace = test::Vidi(dir, "trace --names " + script.string());
+  EXPECT_EQ(trace.status, 0) << trace.err;
+  const std::vector<std::string> traced = CommandLines(trace.out);
   EXPECT_FALSE(traced.empty());
   const auto decoded = [&](const fs::path& capture) {
-    EXPECT_EQ(Vidi(dir, "decode " + capture.string() + " >" + (dir / "decoded.txt").string(), &err), 0) << err;
-    return CommandLines(Slurp(dir / "decoded.txt"));
+    const test::CliRun decode = test::Vidi(dir, "decode " + capture.string());
+    EXPECT_EQ(decode.status, 0) << decode.err;
+    return CommandLines(decode.out);
   };
   EXPECT_EQ(decoded(replay.capture), traced) << "the board's capture under DOSBox";
   for (const std::string& image : {std::string(), "--image " + std::string(VIDI_DOS_IMAGE_PATH) + " "}) {
     const fs::path capture = dir / "trace.cap";
-    EXPECT_EQ(Vidi(dir, "trace " + image + "--capture " + capture.string() + " " + script.string() + " >/dev/null", &err),
-              0)
+    EXPECT_EQ(VidiStatus(dir, "trace " + image + "--capture " + capture.string() + " " + script.string(), &err), 0)
         << err;
     EXPECT_EQ(decoded(capture), traced) << "vidi trace " << image << "--capture";
   }
-  const fs::path said = dir / "results.txt";
-  EXPECT_EQ(Vidi(dir, "results " + replay.results.string() + " --pack " + pack.string() + " >" + said.string(), &err), 0)
-      << err << Slurp(said);
-  EXPECT_THAT(Slurp(said), ::testing::StartsWith(replay.results.string() + " agrees with " + pack.string() +
+  const test::CliRun said = test::Vidi(dir, "results " + replay.results.string() + " --pack " + pack.string());
+  EXPECT_EQ(said.status, 0) << said.err << said.out;
+  EXPECT_THAT(said.out, ::testing::StartsWith(replay.results.string() + " agrees with " + pack.string() +
                                                  " run on this machine: "));
 
   std::ifstream in(replay.results, std::ios::binary);
@@ -271,11 +264,10 @@ TEST(Replay, TheLargestCallAndManySmallOnesReplayAlike) {
   ASSERT_EQ(results[last], 'C');
   results[last + 2] ^= 1;
   std::ofstream(dir / "changed.bin", std::ios::binary) << results;
-  const fs::path said = dir / "results.txt";
-  EXPECT_EQ(Vidi(dir, "results " + (dir / "changed.bin").string() + " --pack " + (dir / "calls.pak").string() + " >" +
-                          said.string()),
-            1);
-  EXPECT_THAT(Slurp(said), ::testing::HasSubstr(" run on this machine, first at call 2006:\n"
+  const test::CliRun said =
+      test::Vidi(dir, "results " + (dir / "changed.bin").string() + " --pack " + (dir / "calls.pak").string());
+  EXPECT_EQ(said.status, 1) << said.err;
+  EXPECT_THAT(said.out, ::testing::HasSubstr(" run on this machine, first at call 2006:\n"
                                                 "  REPLAY:       #2006 line 2005 GetWorkBuffer ax=0001 dx="));
 }
 
@@ -284,7 +276,7 @@ fs::path SmallPack(const fs::path& dir) {
   const fs::path script = dir / "small.vidi";
   std::ofstream(script) << "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nLine 0 0 1023 1023\nGetColour\n";
   const fs::path pack = dir / "calls.pak";
-  EXPECT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string()), 0);
+  EXPECT_EQ(VidiStatus(dir, "pack " + script.string() + " -o " + pack.string()), 0);
   return pack;
 }
 
@@ -531,7 +523,7 @@ TEST(Replay, InputsAreCheckedBeforeUseAsVidiChecksThem) {
 TEST(Replay, AStalledBoardIsReportedNotWaitedFor) {
   const TestFolder dir;
   const fs::path pack = dir / "demo.pak";
-  ASSERT_EQ(Vidi(dir, "pack " + (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string() + " -o " +
+  ASSERT_EQ(VidiStatus(dir, "pack " + (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string() + " -o " +
                           pack.string()),
             0);
   const Replay replay =

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "driver/native_image.h"
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/machine.h"
 
 namespace vidi {

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "driver/memory.h"
-#include "e2e.h"
+#include "support/e2e.h"
+#include "support/fakes.h"
 
 namespace vidi {
 namespace {
@@ -235,16 +236,10 @@ class RefusingDos : public DosServices {
   std::vector<uint16_t> allocations, freed;
 };
 
-class NoPorts : public PortIo {
- public:
-  uint8_t In(uint16_t) override { return 0xC0; }
-  void Out(uint16_t, uint8_t) override {}
-};
-
 TEST(ReserveMemory, ASpacerIsGivenBackWhenTheBlockAboveItIsRefused) {
   HostMemory memory;
   RefusingDos dos;
-  NoPorts ports;
+  test::FakePorts ports;
   Driver d(Platform{memory, dos, ports});
   const FarPtr segmentWord{0x1000, 0}, status{0x1000, 2};
   memory.Write8(status, 0x55);
@@ -260,7 +255,7 @@ TEST(ReserveMemory, ASpacerIsGivenBackWhenTheBlockAboveItIsRefused) {
 TEST(ReleaseMemory, FreesOnlyTheBlocksItHolds) {
   HostMemory memory;
   RefusingDos dos;  // its Free only records the segment
-  NoPorts ports;
+  test::FakePorts ports;
   Driver d(Platform{memory, dos, ports});
   ReleaseMemory(d);
   CloseDisplay(d);
@@ -272,6 +267,7 @@ TEST(ReleaseMemory, FreesOnlyTheBlocksItHolds) {
   EXPECT_EQ(dos.freed, (std::vector<uint16_t>{0x4000, 0x3000}));
   CloseDisplay(d);
   EXPECT_EQ(dos.freed.size(), 2u);
+  EXPECT_TRUE(ports.log.empty()) << "closing sends the controller nothing";
 }
 
 }  // namespace

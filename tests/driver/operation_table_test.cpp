@@ -8,7 +8,7 @@
 
 #include "driver/native_image.h"
 #include "driver/operation_table.h"
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/machine.h"
 
 namespace vidi {

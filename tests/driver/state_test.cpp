@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "driver/arith.h"
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/machine.h"
 
 namespace vidi {

@@ -11,7 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "e2e.h"
+#include "support/e2e.h"
 #include "fill/span_fill.h"
 
 namespace vidi {

@@ -12,7 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "e2e.h"
+#include "support/e2e.h"
 #include "fill/traces.h"
 
 namespace vidi {

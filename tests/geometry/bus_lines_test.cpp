@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "e2e.h"
+#include "support/e2e.h"
 
 namespace vidi {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e.h"
+#include "support/e2e.h"
 
 namespace vidi {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/memory.h"
-#include "e2e.h"
+#include "support/e2e.h"
 #include "geometry/view.h"
 
 namespace vidi {

@@ -21,8 +21,8 @@
 #include "board/board.h"
 #include "host/capture_decode.h"
 #include "host/capture_listing.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/capture.h"
 #include "host/command_stream.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

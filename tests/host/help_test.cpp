@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/help.h"
 
 namespace vidi {

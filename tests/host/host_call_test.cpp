@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/machine.h"
 
 namespace vidi {

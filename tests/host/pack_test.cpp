@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e.h"
+#include "support/e2e.h"
+#include "support/examples.h"
 #include "host/pack.h"
 
 namespace vidi {
@@ -141,10 +142,9 @@ TEST(Pack, ResultsReadBackAsWritten) {
 // The reference replay of every example, on this run's back-end, leaves the
 // board as running the script in a session does.
 TEST(Pack, TheReferenceReplayDrawsWhatTheSessionDraws) {
-  for (const auto& entry : fs::directory_iterator(fs::path(VIDI_SOURCE_DIR) / "examples")) {
-    if (entry.path().extension() != ".vidi") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream file(entry.path());
+  for (const fs::path& script : test::ExampleScripts()) {
+    SCOPED_TRACE(script.filename().string());
+    std::ifstream file(script);
     std::stringstream text;
     text << file.rdbuf();
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "png_file.h"
-#include "test_folder.h"
+#include "support/png_file.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

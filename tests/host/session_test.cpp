@@ -5,7 +5,7 @@
 #include <functional>
 #include <set>
 
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/session.h"
 
 namespace vidi {
@@ -182,60 +182,6 @@ TEST(SessionBrief, LongCommandsShowTheirOperandsAndACount) {
     for (size_t i = 0; i + 1 < plain.size(); ++i)
       EXPECT_EQ(brief[i].substr(0, brief[i].find(" # ")), plain[i]) << "only the long line changes";
   }
-}
-
-}  // namespace
-}  // namespace vidi
-
-namespace vidi {
-namespace {
-
-// A host's pulse runs while a long call runs, on both back-ends, with the
-// board as the call has drawn it so far, and can stop the call.
-TEST(Machine, APulseRunsDuringALongCallAndCanStopIt) {
-  const auto machine = test::NewMachine();
-  Machine& m = *machine;
-  Session session(m, Transcript::None);
-  session.Handshake(kMagicQuiet, "DriverEntry 0xA55A");
-  RunOne(session, "OpenDisplay 1");
-  RunOne(session, "SetClipWindow 0 0 1023 1023");
-  int pulses = 0;
-  uint64_t wordsSeen = 0;
-  m.SetPulse([&] {
-    ++pulses;
-    wordsSeen = m.board().Counters().wordsReceived;
-    return true;
-  });
-  EXPECT_EQ(RunOne(session, "SaveScreenBlock 0 0 1023 99").fault, "") << "102400 pixel words";
-  EXPECT_GE(pulses, 102400 / static_cast<int>(kPulseTicks));
-  EXPECT_GT(wordsSeen, 0u) << "the pulse sees the board mid-call";
-  m.SetPulse(nullptr);
-  const int before = pulses;
-  EXPECT_EQ(RunOne(session, "SaveScreenBlock 0 0 1023 99").fault, "");
-  EXPECT_EQ(pulses, before) << "without a pulse nothing runs between";
-  m.SetPulse([&] { return ++pulses < 3; });
-  pulses = 0;
-  EXPECT_EQ(RunOne(session, "SaveScreenBlock 0 0 1023 1023").fault, "stopped by the host");
-  EXPECT_EQ(pulses, 3);
-}
-
-TEST(Machine, ResetPowersOnAsNew) {
-  const auto usedMachine = test::NewMachine();
-  Machine& used = *usedMachine;
-  Session session(used);
-  session.Handshake(kMagicColours, "DriverEntry 0xA55B");
-  for (const char* line : {"OpenDisplay 8", "SetClipWindow 0 0 1023 1023", "FillBox 0 0 99 99", "SetZoom 8"})
-    RunOne(session, line);
-  used.board().SetBusyPolls(3);
-  used.Reset();
-  const auto freshMachine = test::NewMachine();
-  Machine& fresh = *freshMachine;
-  EXPECT_TRUE(used.memory().Bytes() == fresh.memory().Bytes());
-  EXPECT_EQ(used.dos().Blocks(), fresh.dos().Blocks());
-  EXPECT_TRUE(used.State() == fresh.State());
-  EXPECT_EQ(used.board().ScreenPixel(5, 5), 0);
-  EXPECT_EQ(used.board().Counters().wordsReceived, 0u);
-  EXPECT_EQ(used.dos().TakeConsoleOutput(), "");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "driver/native_image.h"
-#include "e2e.h"
+#include "support/e2e.h"
+#include "support/examples.h"
 #include "host/machine.h"
 #include "host/script.h"
 #include "host/session.h"
@@ -36,10 +37,9 @@ std::vector<std::string> Transcript(Machine& m, const std::string& script) {
 // which each image reports for its own parts, and the free memory the trim to
 // it leaves.
 TEST(X86Backend, ExamplesGiveTheNativeTranscriptAndPicture) {
-  for (const auto& entry : fs::directory_iterator(fs::path(VIDI_SOURCE_DIR) / "examples")) {
-    if (entry.path().extension() != ".vidi") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path());
+  for (const fs::path& script : test::ExampleScripts()) {
+    SCOPED_TRACE(script.filename().string());
+    std::ifstream in(script);
     std::stringstream text;
     text << in.rdbuf();
     Machine native;

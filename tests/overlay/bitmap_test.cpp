@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/memory.h"
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/session.h"
 
 namespace vidi {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/native_image.h"
-#include "e2e.h"
+#include "support/e2e.h"
 #include "text/stroke_font.h"
 
 namespace vidi {

@@ -20,23 +20,19 @@
 #include <string>
 #include <vector>
 
-#include "e2e.h"
+#include "support/cli.h"
+#include "support/e2e.h"
 #include "host/pack.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
+#include "support/examples.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct RunResult {
-  int status = -1;  // the exit status, or -1 when a signal ended it
-  int signal = 0;   // ... which signal
-  std::string out;
-  std::string err;
-};
-
+using RunResult = vidi::test::CliRun;
 using vidi::test::Slurp;
 
 class Cli : public ::testing::Test {
@@ -47,40 +43,17 @@ class Cli : public ::testing::Test {
     return p;
   }
 
-  // vidi's arguments: on the x86 run of the tests, trace and render run the DOS image.
-  static std::string Arguments(std::string args) {
-    std::istringstream words(args);
-    std::string first;
-    words >> first;
-    const std::string spaced = " " + args + " ";
-    const bool runs = first != "help" && (spaced.find(" trace ") != std::string::npos ||
-                                          spaced.find(" render ") != std::string::npos);
-    if (vidi::test::OnX86() && runs) args = std::string("--image ") + VIDI_DOS_IMAGE_PATH + " " + args;
-    return args;
-  }
-
-  // Runs vidi; `shell` runs before it in the same shell (ulimit, trap), and
-  // `redirect` sends its standard output elsewhere than to a file of the
-  // test's, whose text is `out`.
+  // Runs vidi in the test's folder (support/cli.h).
   RunResult Vidi(const std::string& args, const std::string& stdinText = "", const std::string& shell = "",
                  const std::string& redirect = "") {
-    fs::path in = Write("stdin.txt", stdinText);
-    std::string cmd = shell + " exec " + VIDI_CLI_PATH + " " + Arguments(args) + " <" + in.string() + " " +
-                      (redirect.empty() ? ">" + (dir_ / "out").string() : redirect) + " 2>" + (dir_ / "err").string();
-    RunResult r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-    r.out = redirect.empty() ? Slurp(dir_ / "out") : "";
-    r.err = Slurp(dir_ / "err");
-    return r;
+    return vidi::test::Vidi(dir_, args, stdinText, shell, redirect);
   }
 
   // Starts vidi with `args`, its standard output and error to files of the
   // test's (or standard output to `stdoutFd`), standard input from `stdinFd`.
   pid_t Spawn(const std::string& args, int stdoutFd = -1, int stdinFd = -1) {
     std::vector<std::string> words;
-    std::istringstream split(Arguments(args));
+    std::istringstream split(vidi::test::ForThisBackEnd(args));
     for (std::string w; split >> w;) words.push_back(w);
     std::vector<char*> argv;
     std::string program = VIDI_CLI_PATH;
@@ -482,11 +455,10 @@ TEST_F(Cli, CountersSummariseWhatTheBoardReceived) {
 }
 
 TEST_F(Cli, ExamplesRunWithoutFaults) {
-  for (const auto& entry : fs::directory_iterator(fs::path(VIDI_SOURCE_DIR) / "examples")) {
-    if (entry.path().extension() != ".vidi") continue;
-    RunResult r = Vidi("trace " + entry.path().string());
-    EXPECT_EQ(r.status, 0) << entry.path() << "\n" << r.err;
-    EXPECT_EQ(r.err, "") << entry.path();
+  for (const fs::path& script : vidi::test::ExampleScripts()) {
+    RunResult r = Vidi("trace " + script.string());
+    EXPECT_EQ(r.status, 0) << script << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << script;
   }
 }
 

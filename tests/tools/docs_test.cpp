@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e.h"
-#include "process.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/e2e.h"
+#include "support/process.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "board/board.h"
-#include "e2e.h"
+#include "support/e2e.h"
 #include "host/frame_file.h"
-#include "png_file.h"
-#include "process.h"
-#include "slurp.h"
-#include "test_folder.h"
-#include "x_server.h"
+#include "support/png_file.h"
+#include "support/process.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
+#include "support/x_server.h"
 
 namespace vidi {
 namespace {

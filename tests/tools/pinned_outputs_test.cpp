@@ -21,10 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e.h"
-#include "png_file.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/cli.h"
+#include "support/e2e.h"
+#include "support/examples.h"
+#include "support/png_file.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {
@@ -42,14 +44,6 @@ void Store(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);
   out << bytes;
   ASSERT_TRUE(out.good()) << "cannot write " << p;
-}
-
-std::vector<fs::path> Examples() {
-  std::vector<fs::path> scripts;
-  for (const auto& entry : fs::directory_iterator(fs::path(VIDI_SOURCE_DIR) / "examples"))
-    if (entry.path().extension() == ".vidi") scripts.push_back(entry.path());
-  std::sort(scripts.begin(), scripts.end());
-  return scripts;
 }
 
 // The transcript with the size in the DriverEntry results left out, the one
@@ -96,12 +90,9 @@ class PinnedOutputs : public ::testing::Test {
   // Runs vidi with `args` (on the x86 run with the DOS image); returns what it
   // printed, after checking that it succeeded.
   std::string Vidi(const std::string& command, const std::string& args) {
-    std::string line = std::string(VIDI_CLI_PATH) + " " + command + " ";
-    if (test::OnX86()) line += std::string("--image ") + VIDI_DOS_IMAGE_PATH + " ";
-    line += args + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
-    const int raw = std::system(line.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << line << "\n" << Slurp(dir_ / "err");
-    return Slurp(dir_ / "out");
+    const test::CliRun r = test::Vidi(dir_, command + " " + args);
+    EXPECT_EQ(r.status, 0) << command << " " << args << "\n" << r.err;
+    return r.out;
   }
 
   // Compares `now` with the pinned file, or writes it when refreshing.
@@ -120,7 +111,7 @@ class PinnedOutputs : public ::testing::Test {
 };
 
 TEST_F(PinnedOutputs, CommandTranscriptsOfTheExamples) {
-  for (const fs::path& script : Examples()) {
+  for (const fs::path& script : test::ExampleScripts()) {
     SCOPED_TRACE(script.filename().string());
     const std::string now = Vidi("trace", script.string());
     const fs::path file = kGolden / (script.stem().string() + ".trace");
@@ -135,7 +126,7 @@ TEST_F(PinnedOutputs, CommandTranscriptsOfTheExamples) {
 }
 
 TEST_F(PinnedOutputs, PortTranscriptsOfTheExamples) {
-  for (const fs::path& script : Examples()) {
+  for (const fs::path& script : test::ExampleScripts()) {
     SCOPED_TRACE(script.filename().string());
     const std::string now = WithoutDriverSize(Vidi("trace", "--ports " + script.string()));
     Pinned(kGolden / (script.stem().string() + ".ports"), SizeAndHash(now));
@@ -143,7 +134,7 @@ TEST_F(PinnedOutputs, PortTranscriptsOfTheExamples) {
 }
 
 TEST_F(PinnedOutputs, PicturesOfTheExamples) {
-  for (const fs::path& script : Examples()) {
+  for (const fs::path& script : test::ExampleScripts()) {
     SCOPED_TRACE(script.filename().string());
     const fs::path png = dir_ / (script.stem().string() + ".png");
     Vidi("render", script.string() + " -o " + png.string());

@@ -13,10 +13,10 @@
 #include "host/capture.h"
 #include "host/command_diff.h"
 #include "host/screenshot.h"
-#include "png_file.h"
-#include "process.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/png_file.h"
+#include "support/process.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "process.h"
-#include "slurp.h"
+#include "support/process.h"
+#include "support/slurp.h"
 
 namespace vidi::test {
 

@@ -23,14 +23,15 @@
 #include <vector>
 
 #include "board/board.h"
-#include "dosbox/dosbox_run.h"
-#include "e2e.h"
+#include "support/cli.h"
+#include "support/dosbox_run.h"
+#include "support/e2e.h"
 #include "host/frame_file.h"
 #include "host/screenshot.h"
-#include "process.h"
-#include "slurp.h"
-#include "test_folder.h"
-#include "x_server.h"
+#include "support/process.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
+#include "support/x_server.h"
 
 namespace {
 
@@ -566,12 +567,9 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
       {"--attach f.frame --image VIDI.EXE", 2, "vidi: --image does not go with --attach: it runs no script\n"},
   };
   for (const auto& c : cases) {
-    const std::string cmd = "cd " + dir.string() + " && env -u DISPLAY -u WAYLAND_DISPLAY " + VIDI_CLI_PATH +
-                            " view " + c.args + " 2>err";
-    const int raw = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
-    const std::string err = Slurp(dir / "err");
-    EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.message) << c.args;  // where to read more may follow
+    const vidi::test::CliRun r = vidi::test::Vidi(dir, "view " + c.args, "", "unset DISPLAY WAYLAND_DISPLAY;");
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.message) << c.args;  // where to read more may follow
   }
 }
 
@@ -581,20 +579,19 @@ TEST(View, RefusesBadOptionsAndScriptsWithoutOpeningAWindow) {
 // that no X server is asked.
 TEST(View, WithoutADisplayFailsWithAMessage) {
   const vidi::test::TestFolder dir;
-  const fs::path err = dir / "err";
   const struct {
-    const char* environment;
+    const char* environment;  // for the shell, before vidi
     const char* message;
   } cases[] = {
-      {"-u DISPLAY", "vidi: view: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
-      {"DISPLAY=nonsense", "vidi: view: no display to open a window on (x11 not available)\n"},
+      {"unset DISPLAY;", "vidi: view: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+      {"export DISPLAY=nonsense;", "vidi: view: no display to open a window on (x11 not available)\n"},
   };
   for (const auto& c : cases) {
-    const std::string cmd = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + std::string(c.environment) +
-                            " " + VIDI_CLI_PATH + " view " + VIDI_SOURCE_DIR + "/examples/demo.vidi 2>" + err.string();
-    const int raw = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << c.environment;
-    EXPECT_EQ(Slurp(err), c.message) << c.environment;
+    const vidi::test::CliRun r =
+        vidi::test::Vidi(dir, std::string("view ") + VIDI_SOURCE_DIR + "/examples/demo.vidi", "",
+                         std::string("unset WAYLAND_DISPLAY SDL_VIDEODRIVER XDG_RUNTIME_DIR; ") + c.environment);
+    EXPECT_EQ(r.status, 1) << c.environment;
+    EXPECT_EQ(r.err, c.message) << c.environment;
   }
 }
 
