@@ -52,13 +52,13 @@ dosbox:
 	@$(RELEASE) vidi dos vidi_board
 	@tools/dosbox/build.sh build/libvidi-board.so build-dosbox
 
-# Installs vidi, its documents and examples, VIDI.EXE, REPLAY.COM, SKETCH.EXE
-# and the host kit, the board's library, dosbox-vidi when `make dosbox` has
-# built it, and the bash completion under PREFIX (default /usr/local).
+# Installs vidi, its manual page, documents and examples, VIDI.EXE, REPLAY.COM,
+# SKETCH.EXE and the host kit, the board's library, dosbox-vidi when `make
+# dosbox` has built it, and the bash completion under PREFIX (default /usr/local).
 PREFIX ?= /usr/local
 install:
 	@$(DEPS) install
-	@$(RELEASE) vidi dos completion vidi_board
+	@$(RELEASE) vidi dos completion manual vidi_board
 	@cmake --install build --prefix $(PREFIX)
 
 # docs/operations.md, written anew from the operation table.

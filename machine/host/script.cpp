@@ -35,21 +35,12 @@ int Distance(std::string_view a, std::string_view b, int limit) {
   return prev[lb] <= limit ? prev[lb] : -1;
 }
 
-// The name closest to an unknown one, if one is close enough to be a slip.
+// The operation's name closest to an unknown one, if one is close enough to be a slip.
 std::optional<std::string_view> Suggestion(std::string_view name) {
   std::vector<std::string_view> names;
   for (const Operation& op : HostCalls()) names.push_back(op.name);
-  int limit = std::min(2, static_cast<int>(name.size()) / 3);
-  std::optional<std::string_view> best;
-  int bestDistance = limit + 1;
-  for (std::string_view candidate : names) {
-    int d = Distance(name, candidate, limit);
-    if (d >= 0 && d < bestDistance) {
-      best = candidate;
-      bestDistance = d;
-    }
-  }
-  return best;
+  const std::string_view near = NearestName(name, names);
+  return near.empty() ? std::nullopt : std::optional(near);
 }
 
 // One argument as written: a single token, or a run of pairs for a dot list.
@@ -187,6 +178,20 @@ std::vector<std::string> GlyphWarnings(std::string_view what, Draws font, std::s
 }
 
 }  // namespace
+
+std::string_view NearestName(std::string_view name, std::span<const std::string_view> names) {
+  const int limit = std::min(2, static_cast<int>(name.size()) / 3);
+  std::string_view best;
+  int bestDistance = limit + 1;
+  for (std::string_view candidate : names) {
+    const int d = Distance(name, candidate, limit);
+    if (d >= 0 && d < bestDistance) {
+      best = candidate;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
 
 // ---- the parser --------------------------------------------------------------
 

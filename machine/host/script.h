@@ -96,6 +96,10 @@ struct Script {
 // The whole script at once, its calls in the compact form.
 Script ParseScript(std::string_view source, bool keepText = true);
 
+// Of `names`, the one closest to `name` (case aside) if it is close enough to
+// be a slip of the keyboard; else "".
+std::string_view NearestName(std::string_view name, std::span<const std::string_view> names);
+
 // "FILE:LINE:COLUMN: message"
 std::string FormatError(std::string_view file, const ScriptError& error);
 // "FILE:LINE:COLUMN: warning: message"

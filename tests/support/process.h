@@ -177,11 +177,20 @@ struct Ran {
   long peakKilobytes = 0;  // the program's peak resident set
 };
 
-// Runs `args` to its end, at most `limit` (then it is stopped).
+// Runs `args` to its end, at most `limit` (then it is stopped). With
+// `terminal`, its standard output and error are a terminal of the test's own
+// (a pseudo-terminal, which turns each '\n' into "\r\n").
 inline Ran Run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
-               std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+               std::chrono::milliseconds limit = std::chrono::seconds(60), bool terminal = false) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  if (terminal) {
+    fds[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fds[0] < 0 || ::grantpt(fds[0]) != 0 || ::unlockpt(fds[0]) != 0) throw std::runtime_error("no terminal");
+    fds[1] = ::open(::ptsname(fds[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fds[1] < 0) throw std::runtime_error("no terminal");
+  } else if (::pipe2(fds, O_CLOEXEC) != 0) {
+    throw std::runtime_error("no pipe");
+  }
   pid_t pid;
   try {
     pid = StartProgram(args, std::filesystem::current_path(), fds[1], environment, -1);

@@ -23,6 +23,7 @@
 #include "support/cli.h"
 #include "support/e2e.h"
 #include "host/pack.h"
+#include "support/process.h"
 #include "support/slurp.h"
 #include "support/test_folder.h"
 #include "support/examples.h"
@@ -284,8 +285,21 @@ TEST_F(Cli, UsageErrorsSayTheOneWrongThing) {
       {"render --ports - -o x.png", "vidi: --ports is not an option of render\nTry 'vidi render --help'.\n"},
       {"trace --free-paragraphs -1 -", "vidi: --free-paragraphs needs a number from 0 to 65535, got '-1'\n"
                                        "Try 'vidi trace --help'.\n"},
-      {"help Cirle", "vidi: no command or operation 'Cirle'; 'vidi ops' lists the operations\n"
+      {"help Cirle", "vidi: no command or operation 'Cirle'; did you mean 'Circle'? 'vidi ops' lists the operations\n"
                      "Try 'vidi help --help'.\n"},
+      {"help frobnicate", "vidi: no command or operation 'frobnicate'; 'vidi ops' lists the operations\n"
+                          "Try 'vidi help --help'.\n"},
+      {"trce -", "vidi: unknown command 'trce'; did you mean 'trace'?\nTry 'vidi --help'.\n"},
+      {"trace --ports=yes -", "vidi: --ports takes no value, got '--ports=yes'\nTry 'vidi trace --help'.\n"},
+      {"trace -x -", "vidi: unknown option '-x'\nTry 'vidi trace --help'.\n"},
+      {"render - -o out.jpg", "vidi: -o out.jpg: vidi writes PNG pictures only; name the file .png\n"
+                              "Try 'vidi render --help'.\n"},
+      {"dosbox --png shot.bmp", "vidi: --png shot.bmp: vidi writes PNG pictures only; name the file .png\n"
+                                "Try 'vidi dosbox --help'.\n"},
+      {"diff --png d.gif a b", "vidi: --png d.gif: vidi writes PNG pictures only; name the file .png\n"
+                               "Try 'vidi diff --help'.\n"},
+      {"help --man Circle", "vidi: --man takes no operation: it tells them all\nTry 'vidi help --help'.\n"},
+      {"version 2", "vidi: version takes no arguments\nTry 'vidi version --help'.\n"},
   };
   for (const auto& c : cases) {
     RunResult r = Vidi(c.args);
@@ -320,7 +334,10 @@ TEST_F(Cli, HelpVersionAndOptionsAnywhere) {
   EXPECT_THAT(Vidi("render --help").out, ::testing::Not(HasSubstr("--ports")));
   EXPECT_THAT(Vidi("--help").out, HasSubstr("exit status: 0 done; 1 a call failed"));
   EXPECT_THAT(Vidi("help Circle").out, HasSubstr("fill  byte: low byte: 0 outline, any other value filled"));
-  EXPECT_THAT(Vidi("--version").out, HasSubstr("vidi 1.0.0 (the VIDI display driver V4.02 12-FEB-91)\n"));
+  EXPECT_EQ(Vidi("help circle").out, Vidi("help Circle").out) << "names are matched in any case";
+  EXPECT_EQ(Vidi("help TRACE").out, Vidi("help trace").out);
+  for (const char* version : {"--version", "-V", "version", "trace -V"})
+    EXPECT_EQ(Vidi(version).out, "vidi 1.0.0 (the VIDI display driver V4.02 12-FEB-91)\n") << version;
 
   const std::string script = "GetColour\n";
   const RunResult after = Vidi("trace --magic 010 -", script);
@@ -364,6 +381,78 @@ TEST_F(Cli, ImageMustBeAReadableDosExecutable) {
   EXPECT_THAT(Slurp(dir_ / "out"), HasSubstr("> GetColour\n= GetColour result=15\n"));
 }
 
+// Options as getopt's tools take them: a value in the next word, after '=' or
+// joined to a one-letter option; after -- no word is an option, so that a
+// script may be named -s.vidi.
+TEST_F(Cli, OptionsAsGetoptToolsTakeThem) {
+  Write("-s.vidi", "OpenDisplay 1\nSetClipWindow 0 0 1023 1023\nFillBox 0 0 9 9\n");
+  const std::string shown = (dir_ / "shown.png").string();
+  for (const std::string& form : {"-o " + shown, "-o" + shown, "--output " + shown, "--output=" + shown}) {
+    SCOPED_TRACE(form);
+    fs::remove(shown);
+    const RunResult r = Vidi("render " + form + " -- " + (dir_ / "-s.vidi").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(shown));
+  }
+  const RunResult magic = Vidi("--magic=010 trace -", "GetColour\n");
+  EXPECT_THAT(magic.out, HasSubstr("> DriverEntry 0x000A\n"));
+  EXPECT_EQ(Vidi("trace -- --names", "").err, "vidi: cannot read --names: No such file or directory\n");
+}
+
+// A terminal gets no binary data, and is told how to enable the completion
+// that would only scroll past it.
+TEST_F(Cli, ATerminalGetsNoBinaryAndIsToldHowToEnableCompletion) {
+  const fs::path script = Write("s.vidi", "GetColour\n");
+  for (const char* command : {"render", "pack"}) {
+    SCOPED_TRACE(command);
+    const vidi::test::Ran r =
+        vidi::test::Run({VIDI_CLI_PATH, command, script.string(), "-o", "-"}, {}, std::chrono::seconds(60), true);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.output, HasSubstr("to the terminal; send standard output to a file or a pipe, or name a file"));
+  }
+  const vidi::test::Ran completion =
+      vidi::test::Run({VIDI_CLI_PATH, "completion", "bash"}, {}, std::chrono::seconds(60), true);
+  EXPECT_EQ(completion.status, 0);
+  EXPECT_THAT(completion.output, HasSubstr("complete -o filenames -F _vidi vidi"));
+  EXPECT_THAT(completion.output, HasSubstr("source <(vidi completion bash)"));
+  EXPECT_EQ(Vidi("completion bash").err, "") << "elsewhere, the script alone";
+}
+
+// The manual page is made of the same rows as the help: every command and
+// every option is in it.
+TEST_F(Cli, TheManualPageTellsEveryCommandAndOption) {
+  const RunResult r = Vidi("help --man");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(".TH VIDI 1 ", 0), 0u);
+  const auto roff = [](std::string text) {
+    std::string out;
+    for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
+  const RunResult help = Vidi("--help");
+  std::istringstream usage(help.out.substr(0, help.out.find("\n\n", help.out.find("usage:"))));
+  for (std::string line; std::getline(usage, line);)
+    if (line.rfind("  vidi ", 0) == 0) {
+      const std::string command = line.substr(7, line.find(' ', 7) - 7);
+      EXPECT_THAT(r.out, HasSubstr(".B " + command + "\n")) << command;
+    }
+  std::istringstream lines(help.out.substr(help.out.find("options:")));
+  std::string headings;  // the page's option headings, one a line
+  std::istringstream page(r.out.substr(r.out.find(".SH OPTIONS")));
+  for (std::string line; std::getline(page, line);)
+    if (line.rfind(".B", 0) == 0) headings += line + "\n";
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    std::istringstream words(line);
+    for (std::string w; words >> w && w[0] == '-'; ++options) {
+      if (w.back() == ',') w.pop_back();
+      EXPECT_THAT(headings, HasSubstr(roff(w) + (w.size() == 2 ? "," : ""))) << w;
+    }
+  }
+  EXPECT_GT(options, 20);
+}
+
 // The bash completion script completes commands, their options, operation
 // names and option values, all from the rows that declare each once.
 TEST_F(Cli, BashCompletionCompletesFromTheTables) {
@@ -383,6 +472,11 @@ TEST_F(Cli, BashCompletionCompletesFromTheTables) {
       {"vidi help --re", "--reference"},
       {"vidi dosbox --d", "--dir --demo"},
       {"vidi view --scale 1", ""},
+      // Options, with their values, before the command.
+      {"vidi --image X.EXE trace --n", "--names"},
+      {"vidi -o x.png --magic 1 render --q", "--quiet"},
+      {"vidi --magic=1 trace --po", "--ports"},
+      {"vidi --im", "--image"},
   };
   for (const auto& c : cases) {
     const fs::path out = dir_ / "completed";
@@ -394,23 +488,25 @@ TEST_F(Cli, BashCompletionCompletesFromTheTables) {
   }
 }
 
+// The arguments a script writes, in its order, and apart from them the
+// outputs vidi provides.
 TEST_F(Cli, OpsListsEverySlot) {
   RunResult r = Vidi("ops");
   ASSERT_EQ(r.status, 0);
-  EXPECT_THAT(r.out, HasSubstr("0    OpenDisplay          10    word   bufferSegment:segment-out maxZoom:unsigned "
-                               "status:byte-out"));
+  EXPECT_THAT(r.out, HasSubstr("0    OpenDisplay          10    word   maxZoom:unsigned  (bufferSegment:segment-out "
+                               "status:byte-out)\n"));
   EXPECT_THAT(r.out, HasSubstr("51   PrepareRasterRows    8"));
   // Every other kind of argument and result, by its name.
   for (const char* line : {"\n4    GetWorkBuffer        0     far    \n",
-                           "\n6    GetScreenExtent      8     -      maxX:word-out maxY:word-out\n",
+                           "\n6    GetScreenExtent      8     -      (maxX:word-out maxY:word-out)\n",
                            "\n7    GetColour            0     byte   \n",
                            "\n8    SetColour            2     -      index:byte\n",
                            "\n18   Reserved18           6     -      word1:ignored word2:ignored word3:ignored\n",
                            "\n27   DrawDots             6     -      count:signed list:dot-list\n",
                            "\n33   BoardText            10    -      limit:signed text:string x:signed y:signed\n",
                            "\n37   BoardLabel           8     -      text:counted-string x:signed y:signed\n",
-                           "\n51   PrepareRasterRows    8     -      firstRow:signed rowCount:signed "
-                           "record:raster-record-out\n"})
+                           "\n51   PrepareRasterRows    8     -      firstRow:signed rowCount:signed  "
+                           "(record:raster-record-out)\n"})
     EXPECT_THAT(r.out, HasSubstr(line));
   EXPECT_THAT(r.out, HasSubstr(" bits:bitmap rows:signed "));
   // A heading, each slot with its summary below it, and where to read more.
@@ -555,9 +651,9 @@ TEST_F(Cli, AnOutputIsWrittenWholeOrNotAtAll) {
   const std::string killed = "ulimit -f 4;";                   // ... and the first such write ends it
   for (const std::string command : {"render", "pack"}) {
     SCOPED_TRACE(command);
-    const fs::path old = Write("old.out", "what was there before");
-    const fs::path link = dir_ / "link.out";
-    fs::create_symlink("old.out", link);
+    const fs::path old = Write("old.png", "what was there before");
+    const fs::path link = dir_ / "link.png";
+    fs::create_symlink("old.png", link);
     const std::vector<std::string> before = Names();
     const struct {
       const char* what;

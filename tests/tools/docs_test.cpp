@@ -128,6 +128,7 @@ TEST(Install, TheInstalledDocumentsLinksLeadToWhatIsInstalled) {
   ASSERT_EQ(install.status, 0) << install.output;
   const fs::path docs = prefix / "share" / "doc" / "vidi";
   ASSERT_TRUE(fs::exists(docs / "README.md"));
+  EXPECT_EQ(test::Slurp(prefix / "share" / "man" / "man1" / "vidi.1").rfind(".TH VIDI 1 ", 0), 0u) << "the manual page";
   std::map<fs::path, Document> read;
   const auto document = [&](const fs::path& file) -> const Document& {
     auto [at, fresh] = read.try_emplace(file);

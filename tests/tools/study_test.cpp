@@ -97,6 +97,7 @@ TEST(Study, ACaptureIsDrawnWithoutADriver) {
       {{"render", "--magic", "0xA55B", capture, "-o", (dir / "a.png").string()},
        "vidi: --magic does not go with a capture: it runs no driver"},
       {{"render", capture, "-o", capture}, "vidi: -o " + capture + " is the capture " + capture + ": it would be overwritten"},
+      {{"render", capture, "-o", (dir / "a.jpg").string()}, "vidi writes PNG pictures only; name the file .png"},
   };
   for (const auto& c : cases) {
     const test::Ran ran = Vidi(c.args);

@@ -31,7 +31,7 @@ constexpr Command kCommands[] = {
      "Lists the driver's 52 operations: slot, name, the bytes each removes from the host's\n"
      "stack, its result, its arguments, and what it does.",
      nullptr, Words::None},
-    {"help", "vidi help [COMMAND | OPERATION | --reference]",
+    {"help", "vidi help [COMMAND | OPERATION | --reference | --man]",
      "Tells what a command does, or what an operation and each of its arguments do\n"
      "(vidi help Circle); docs/operations.md has the same for every operation.",
      nullptr, Words::Subjects},
@@ -80,8 +80,12 @@ constexpr Command kCommands[] = {
      "Compares what REPLAY.COM wrote under DOS with the same pack run on this machine\n"
      "with the same VIDI.EXE (docs/pack.md), and tells it in words.",
      kCompareExitCodes, Words::Files},
-    {"completion", "vidi completion bash", "Prints a bash completion script for vidi (make install installs it).",
+    {"completion", "vidi completion bash",
+     "Prints a bash completion script for vidi (make install installs it); on a\n"
+     "terminal it also says how to enable it.",
      nullptr, Words::Shells},
+    {"version", "vidi version", "Prints the versions of vidi and of the driver (also vidi --version and -V).",
+     nullptr, Words::None},
 };
 
 // A number as a script writes it: decimal or 0x hex, -32768 to 65535.
@@ -166,13 +170,15 @@ constexpr Option kOptions[] = {
      [](const std::string&, Options& o) { return Set(o.names); }, "", false},
     {"--brief", "", "trace decode", "shorten a command of more than 64 operand words to a count",
      [](const std::string&, Options& o) { return Set(o.brief); }, "", false},
-    {"-o", "FILE", "render pack", "the PNG (render) or the pack (pack) to write; - for standard output",
+    {"--output", "FILE", "render pack",
+     "the PNG (render: FILE.png) or the pack (pack) to write; - for standard\n"
+     "output, when that is no terminal",
      [](const std::string& v, Options& o) {
        return Named(v, o.output, "-o needs a file name, or - for standard output");
      },
      "if [[ $command == pack ]]; then COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))\n"
      "        else COMPREPLY=($(compgen -f -X '!*.png' -- \"$cur\")); fi",
-     false},
+     false, "-o"},
     {"--scale", "N", "view dosbox", "window pixels per board pixel: 0.5, 1, 1.5, ... 8 (default: what fits)",
      [](const std::string& v, Options& o) -> std::string {
        if (ParseScale(v, o.scaleHalves)) return "";
@@ -234,13 +240,16 @@ constexpr Option kOptions[] = {
      "COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))", false},
     {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)",
      [](const std::string&, Options& o) { return Set(o.reference); }, "", false},
+    {"--man", "", "help", "print the manual page (man 1 vidi; make install installs it)",
+     [](const std::string&, Options& o) { return Set(o.man); }, "", false},
 };
 
 std::string OptionLines(std::string_view command) {
   std::string s;
   for (const Option& o : kOptions) {
     if (!command.empty() && !Applies(o, command)) continue;
-    std::string head = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
+    std::string head = std::string("  ") + (o.letter ? std::string(o.letter) + ", " : "") + o.name +
+                       (*o.value ? std::string(" ") + o.value : "");
     head.resize(std::max<size_t>(head.size() + 2, 24), ' ');
     std::string about = o.about;
     for (size_t at = about.find('\n'); at != std::string::npos; at = about.find('\n', at + 1))
@@ -280,8 +289,35 @@ const Command* FindCommand(std::string_view name) {
 
 const Option* FindOption(std::string_view name) {
   for (const Option& o : kOptions)
-    if (name == o.name) return &o;
+    if (name == o.name || (o.letter && name == o.letter)) return &o;
   return nullptr;
+}
+
+namespace {
+bool SameAnyCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+}  // namespace
+
+const Operation* FindOperationAnyCase(std::string_view name) {
+  for (const Operation& op : HostCalls())
+    if (SameAnyCase(name, op.name)) return &op;
+  return nullptr;
+}
+
+const Command* FindCommandAnyCase(std::string_view name) {
+  for (const Command& c : kCommands)
+    if (SameAnyCase(name, c.name)) return &c;
+  return nullptr;
+}
+
+std::string NearHelpSubject(std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const Command& c : kCommands) names.push_back(c.name);
+  for (const Operation& op : HostCalls()) names.push_back(op.name);
+  return std::string(NearestName(name, names));
 }
 
 bool Applies(const Option& option, std::string_view command) {
@@ -299,9 +335,12 @@ std::string GeneralHelp() {
   std::string s = "vidi: loads the VIDI display driver into an emulated machine and runs scripts of\n"
                   "its operations.\n\nusage:\n";
   for (const Command& c : kCommands) s += std::string("  ") + c.synopsis + "\n";
-  s += "  vidi --version\n\n"
+  s += "\n"
        "SCRIPT is a file of calls of the driver, one a line (docs/script.md), or - for\n"
-       "standard input. Options may stand before or after the command.\n\noptions:\n" +
+       "standard input. Options may stand before or after the command; an option's\n"
+       "value follows it (--magic 0xA55B), or follows '=' (--magic=0xA55B), and a\n"
+       "one-letter option's may be joined to it (-oFILE); after -- no word is an option.\n"
+       "-h, --help and -V, --version work anywhere.\n\noptions:\n" +
        OptionLines("") + "\n" + kExitCodes +
        "\n'vidi help COMMAND' and 'vidi COMMAND --help' tell more of a command; 'vidi help\n"
        "OPERATION' what an operation does.\n";
@@ -316,28 +355,92 @@ std::string CommandHelp(const Command& c) {
   return s;
 }
 
+namespace {
+
+// Text as man(7) takes it: backslashes and minus signs escaped, and no line
+// that a '.' or a quote would make a request.
+std::string Roff(std::string_view text) {
+  std::string out;
+  bool lineStart = true;
+  for (char c : text) {
+    if (lineStart && (c == '.' || c == '\'')) out += "\\&";
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else out += c;
+    lineStart = c == '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ManualPage() {
+  std::string s = ".TH VIDI 1 \"\" \"vidi " + Roff(VIDI_VERSION) + "\" \"User Commands\"\n"
+                  ".SH NAME\n"
+                  "vidi \\- load the VIDI display driver into an emulated machine and run scripts of its operations\n"
+                  ".SH SYNOPSIS\n";
+  for (const Command& c : kCommands) s += ".nf\n" + Roff(c.synopsis) + "\n.fi\n";
+  s += ".SH DESCRIPTION\n"
+       "vidi loads the VIDI display driver into a fresh emulated machine, makes the host's handshake, runs a\n"
+       "script of calls of the driver's 52 operations and reports what they did: transcripts of the\n"
+       "controller commands, PNG pictures, packs for a DOS host, a live window.\n"
+       ".PP\n"
+       "SCRIPT is a file of calls, one a line, or \\- for standard input.\n"
+       "Options may stand before or after the command; an option's value follows it, or follows '=',\n"
+       "and a one-letter option's may be joined to it (\\-oFILE); after \\-\\- no word is an option.\n"
+       ".SH COMMANDS\n";
+  for (const Command& c : kCommands) s += ".TP\n.B " + Roff(c.name) + "\n" + Roff(c.about) + "\n";
+  s += ".SH OPTIONS\n";
+  for (const Option& o : kOptions) {
+    s += ".TP\n.B " + (o.letter ? Roff(o.letter) + ", " : "") + Roff(o.name) +
+         (*o.value ? std::string(" \\fI") + Roff(o.value) + "\\fR" : "") + "\n";
+    s += Roff(o.about) + " (" + Roff(o.commands) + ")\n";
+  }
+  s += ".TP\n.BR \\-h \", \" \\-\\-help\nwhat the command, or vidi, takes\n"
+       ".TP\n.BR \\-V \", \" \\-\\-version\nthe versions of vidi and of the driver\n"
+       ".SH EXIT STATUS\n" + Roff(kExitCodes) +
+       ".SH SEE ALSO\n"
+       "vidi help OPERATION, vidi ops; the README and docs/ in the documents' folder (share/doc/vidi):\n"
+       "docs/script.md (scripts and transcripts), docs/operations.md (every operation).\n";
+  return s;
+}
+
 // Completes commands, each command's options and own words, and the values of
 // options, all from the rows above.
 std::string BashCompletion() {
-  std::string commands;
+  std::string commands, valued;
   for (const Command& c : kCommands) commands += std::string(c.name) + " ";
+  for (const Option& o : kOptions)
+    if (*o.value) valued += (valued.empty() ? "" : "|") + std::string(o.name) + (o.letter ? std::string("|") + o.letter : "");
+  // Before the command: the commands, and every option, which may stand there.
+  std::string globals = "--help --version";
+  for (const Option& o : kOptions) globals += std::string(" ") + o.name + (o.letter ? std::string(" ") + o.letter : "");
   std::string s =
       "# bash completion for vidi, written by 'vidi completion bash'.\n"
       "_vidi() {\n"
       "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
+      "  # The command is the first word that is no option and no option's value.\n"
       "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-      "    case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n"
+      "    case ${COMP_WORDS[i]} in\n"
+      "      " + valued + ") ((i++)) ;;\n"
+      "      --) command=${COMP_WORDS[i+1]}; break ;;\n"
+      "      -*) ;;\n"
+      "      *) command=${COMP_WORDS[i]}; break ;;\n"
+      "    esac\n"
       "  done\n"
       "  case $prev in\n";
   for (const Option& o : kOptions)
-    if (*o.value) s += std::string("    ") + o.name + ") " + o.completion + (*o.completion ? "; " : "") + "return ;;\n";
+    if (*o.value)
+      s += std::string("    ") + o.name + (o.letter ? std::string("|") + o.letter : "") + ") " + o.completion +
+           (*o.completion ? "; " : "") + "return ;;\n";
   s += "  esac\n"
        "  case $command in\n"
-       "    '') COMPREPLY=($(compgen -W '" + commands + "--help --version' -- \"$cur\")) ;;\n";
+       "    '') if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W '" + globals + "' -- \"$cur\"))\n"
+       "        else COMPREPLY=($(compgen -W '" + commands + "' -- \"$cur\")); fi ;;\n";
   for (const Command& c : kCommands) {
     std::string options = "--help";
     for (const Option& o : kOptions)
-      if (Applies(o, c.name)) options += std::string(" ") + o.name;
+      if (Applies(o, c.name)) options += std::string(" ") + o.name + (o.letter ? std::string(" ") + o.letter : "");
     const std::string words = WordsCompletion(c.words);
     s += std::string("    ") + c.name + ")\n"
          "      if [[ $cur == -* ]]; then COMPREPLY=($(compgen -W '" + options + "' -- \"$cur\"))\n" +

@@ -12,6 +12,7 @@
 
 #include "dosbox.h"
 #include "driver/image.h"
+#include "driver/operation_table.h"
 
 namespace vidi {
 
@@ -33,6 +34,7 @@ struct Options {
   bool step = false;
   std::string attach;
   bool reference = false;
+  bool man = false;
   DosBoxOptions dosbox;
   std::string capture;  // every port access written there ("": none)
   std::string png;      // dosbox: the board's last picture; diff: the pictures' difference
@@ -65,17 +67,29 @@ struct Option {
   // $command), or "" for no completion.
   const char* completion;
   bool withAttach;  // goes with --attach, which runs no script
+  // Its one-letter form ("-o"), which takes its value in the next word or
+  // joined to it (-oFILE); the long form takes it in the next word or after
+  // '=' (--output=FILE).
+  const char* letter = nullptr;
 };
 
 std::span<const Command> Commands();
 std::span<const Option> OptionRows();
 const Command* FindCommand(std::string_view name);
+// The option named `name`, long or one-letter.
 const Option* FindOption(std::string_view name);
+// The operation or command whose name is `name` in any case; else the name of
+// one close enough to be a slip ("" when none is).
+const Operation* FindOperationAnyCase(std::string_view name);
+const Command* FindCommandAnyCase(std::string_view name);
+std::string NearHelpSubject(std::string_view name);
 bool Applies(const Option& option, std::string_view command);
 
 // `vidi --help`, and `vidi help COMMAND` (also `vidi COMMAND --help`).
 std::string GeneralHelp();
 std::string CommandHelp(const Command& command);
+// `vidi help --man`: the manual page, in man(7), of the same rows.
+std::string ManualPage();
 // `vidi completion bash`.
 std::string BashCompletion();
 

@@ -61,14 +61,19 @@ void PrintCounters(const Machine& machine) {
   }
 }
 
+// Each operation: the arguments a script writes, in its order, and apart from
+// them the outputs, which a script leaves out and vidi provides.
 int ListOperations() {
-  std::printf("%-4s %-20s %-5s %-6s %s\n", "slot", "operation", "bytes", "result", "arguments");
+  std::printf("%-4s %-20s %-5s %-6s %s\n", "slot", "operation", "bytes", "result",
+              "arguments a script writes; (outputs vidi provides)");
   for (const Operation& op : Operations()) {
-    std::string args;
+    std::string args, outputs;
     for (int i = 0; i < op.ArgCount(); ++i) {
-      if (i) args += ' ';
-      args += std::string(op.args[i].name) + ":" + std::string(ArgKindName(op.args[i].kind));
+      std::string& to = IsOutput(op.args[i].kind) ? outputs : args;
+      if (!to.empty()) to += ' ';
+      to.append(op.args[i].name).append(":").append(ArgKindName(op.args[i].kind));
     }
+    if (!outputs.empty()) args += (args.empty() ? "(" : "  (") + outputs + ")";
     const char* result = op.result == Result::Word ? "word" : op.result == Result::Byte ? "byte"
                        : op.result == Result::Far  ? "far"  : "-";
     std::printf("%-4d %-20s %-5d %-6s %s\n", op.slot, op.name, op.bytes, result, args.c_str());
@@ -167,6 +172,16 @@ int Finished(int status) {
   if (std::cout && !std::ferror(stdout)) return status;
   ReportStandardOutput();
   return status == kExitOk ? kExitFault : status;
+}
+
+// What is wrong with a name for a PNG, or "": one with another extension
+// would hold a PNG under a false name. A name without one (a device, a
+// FIFO) is taken as it is.
+std::string PngNameProblem(std::string_view option, const std::string& name) {
+  std::string extension = std::filesystem::path(name).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "-" || extension.empty() || extension == ".png") return "";
+  return std::string(option) + " " + name + ": vidi writes PNG pictures only; name the file .png";
 }
 
 // The files a run reads, by what they are: an output that is one of them is
@@ -378,6 +393,11 @@ int RunScript(const Options& o) {
                 << ": it would be overwritten; choose another output\n";
     return kExitUsage;
   }
+  if (o.command == "render")
+    if (const std::string problem = PngNameProblem("-o", o.output); !problem.empty()) {
+      close();
+      return UsageError(problem, o.command);
+    }
 
   const bool twice = !fromStdin && known && S_ISREG(info.st_mode) && info.st_size > kReadOnceBytes;
   const bool keepText = o.command == "trace";
@@ -504,6 +524,8 @@ int RenderCaptureTo(const Options& o) {
               << ": it would be overwritten; choose another output\n";
     return kExitUsage;
   }
+  if (const std::string problem = PngNameProblem("-o", o.output); !problem.empty())
+    return UsageError(problem, o.command);
   OutputFile out;
   std::string why;
   if (!out.Open(o.output, &why)) {
@@ -527,29 +549,44 @@ std::string DriverVersion() {
   return out;
 }
 
-// `vidi help X`: a command, or an operation of the driver.
+int Version() {
+  std::cout << "vidi " << VIDI_VERSION << " (the VIDI display driver " << DriverVersion() << ")\n";
+  return kExitOk;
+}
+
+// `vidi help X`: a command, or an operation of the driver, in any case.
 int Help(const std::vector<std::string>& words) {
   if (words.empty()) {
     std::cout << GeneralHelp();
     return kExitOk;
   }
   if (words.size() > 1) return UsageError("help takes one command or operation", "help");
-  if (const Command* c = FindCommand(words[0])) {
+  if (const Command* c = FindCommandAnyCase(words[0])) {
     std::cout << CommandHelp(*c);
     return kExitOk;
   }
-  if (const Operation* op = FindOperation(words[0])) {
+  if (const Operation* op = FindOperationAnyCase(words[0])) {
     std::cout << OperationHelp(*op);
     return kExitOk;
   }
-  return UsageError("no command or operation '" + words[0] + "'; 'vidi ops' lists the operations", "help");
+  const std::string near = NearHelpSubject(words[0]);
+  return UsageError("no command or operation '" + words[0] + "'; " +
+                        (near.empty() ? "" : "did you mean '" + near + "'? ") + "'vidi ops' lists the operations",
+                    "help");
 }
 
 // `vidi completion bash`: completes commands, their options, operation names
-// for `vidi help`, and files.
+// for `vidi help`, and files. On a terminal, where the script is of no use as
+// it stands, it also says how to enable it.
 int Completion(const std::vector<std::string>& words) {
   if (words.size() != 1 || words[0] != "bash") return UsageError("completion takes one shell: bash", "completion");
   std::cout << BashCompletion();
+  if (::isatty(STDOUT_FILENO) == 1) {
+    std::cout.flush();
+    std::cerr << "vidi: to complete vidi's words in this shell: source <(vidi completion bash)\n"
+                 "vidi: in every new one: vidi completion bash > ~/.local/share/bash-completion/completions/vidi\n"
+                 "vidi: (make install installs it for all users)\n";
+  }
   return kExitOk;
 }
 
@@ -564,27 +601,37 @@ int Main(const std::vector<std::string>& args) {
   // neither an option nor an option's value is the command.
   Options o;
   bool help = false;
+  bool optionsEnded = false;       // after --
   std::vector<std::string> words;  // the command's own words: the script, or help's subject
   std::vector<std::pair<const Option*, std::string>> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (o.command == "dosbox" && !words.empty()) {
-      words.push_back(a);  // the DOS program's own command line
+    const bool word = optionsEnded || a.size() < 2 || a[0] != '-' || (a[1] >= '0' && a[1] <= '9');
+    if ((o.command == "dosbox" && !words.empty()) || word) {
+      // A command, a script, help's subject, or the DOS program's own command line.
+      if (o.command.empty()) {
+        o.command = a;
+      } else {
+        words.push_back(a);
+      }
+    } else if (a == "--") {
+      optionsEnded = true;
     } else if (a == "--help" || a == "-h") {
       help = true;
-    } else if (a == "--version") {
-      std::cout << "vidi " << VIDI_VERSION << " (the VIDI display driver " << DriverVersion() << ")\n";
-      return kExitOk;
-    } else if (const Option* option = FindOption(a)) {
-      if (*option->value && i + 1 >= args.size())
-        return UsageError(std::string(a) + " needs a value: " + option->value, o.command);
-      given.push_back({option, *option->value ? args[++i] : ""});
-    } else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) {
-      return UsageError("unknown option '" + a + "'", o.command);
-    } else if (o.command.empty()) {
-      o.command = a;
+    } else if (a == "--version" || a == "-V") {
+      return Version();
     } else {
-      words.push_back(a);
+      // --name, --name=VALUE, -x, -xVALUE.
+      const bool longForm = a[1] == '-';
+      const size_t joint = longForm ? a.find('=') : 2;
+      const std::string name = a.substr(0, joint);
+      const Option* option = FindOption(name);
+      if (!option || (!longForm && !option->letter)) return UsageError("unknown option '" + a + "'", o.command);
+      const bool joined = joint < a.size();
+      if (!*option->value && joined) return UsageError(name + " takes no value, got '" + a + "'", o.command);
+      if (*option->value && !joined && i + 1 >= args.size())
+        return UsageError(name + " needs a value: " + option->value, o.command);
+      given.push_back({option, !*option->value ? "" : joined ? a.substr(joint + longForm) : args[++i]});
     }
   }
   if (o.command.empty()) {
@@ -595,7 +642,13 @@ int Main(const std::vector<std::string>& args) {
     return UsageError("no command given");
   }
   const Command* command = FindCommand(o.command);
-  if (command == nullptr) return UsageError("unknown command '" + o.command + "'");
+  if (command == nullptr) {
+    std::vector<std::string_view> names;
+    for (const Command& c : Commands()) names.push_back(c.name);
+    const std::string_view near = NearestName(o.command, names);
+    return UsageError("unknown command '" + o.command + "'" +
+                      (near.empty() ? "" : "; did you mean '" + std::string(near) + "'?"));
+  }
   if (help) {
     std::cout << CommandHelp(*command);
     return kExitOk;
@@ -605,11 +658,20 @@ int Main(const std::vector<std::string>& args) {
     if (!Applies(*option, o.command)) return UsageError(name + " is not an option of " + o.command, o.command);
     if (const std::string error = option->take(value, o); !error.empty()) return UsageError(error, o.command);
   }
+  if (const std::string problem = PngNameProblem("--png", o.png); !problem.empty())
+    return UsageError(problem, o.command);
   if (o.command == "help") {
-    if (!o.reference) return Help(words);
-    if (!words.empty()) return UsageError("--reference takes no operation: it writes them all", o.command);
-    std::cout << ReferencePage();
+    if (!o.reference && !o.man) return Help(words);
+    if (o.reference && o.man) return UsageError("--reference and --man are two pages: ask for one", o.command);
+    if (!words.empty())
+      return UsageError(std::string(o.man ? "--man" : "--reference") + " takes no operation: it tells them all",
+                        o.command);
+    std::cout << (o.man ? ManualPage() : ReferencePage());
     return kExitOk;
+  }
+  if (o.command == "version") {
+    if (!words.empty()) return UsageError("version takes no arguments", o.command);
+    return Version();
   }
   if (o.command == "ops") return ListOperationsCommand(words);
   if (o.command == "completion") return Completion(words);
@@ -671,6 +733,10 @@ int Main(const std::vector<std::string>& args) {
   o.script = words[0];
   if (o.command == "render" && o.output.empty()) return UsageError("render needs -o FILE.png", o.command);
   if (o.command == "pack" && o.output.empty()) return UsageError("pack needs -o FILE", o.command);
+  if (o.output == "-" && ::isatty(STDOUT_FILENO) == 1)
+    return UsageError(std::string("-o - would write the ") + (o.command == "render" ? "PNG" : "pack") +
+                          " to the terminal; send standard output to a file or a pipe, or name a file",
+                      o.command);
   if (o.capture == "-" && (o.command == "trace" || o.output == "-"))
     return UsageError("--capture - and the " + std::string(o.command == "trace" ? "transcript" : "picture") +
                           " cannot both go to standard output",
@@ -679,7 +745,7 @@ int Main(const std::vector<std::string>& args) {
     // A capture is played on a board of its own: nothing of a driver's run applies.
     for (const auto& [option, value] : given) {
       const std::string_view n = option->name;
-      if (n != "-o" && n != "--counters" && n != "--scale" && n != "--step" && n != "--quiet")
+      if (n != "--output" && n != "--counters" && n != "--scale" && n != "--step" && n != "--quiet")
         return UsageError(std::string(n) + " does not go with a capture: it runs no driver", o.command);
     }
     if (o.command == "render") return RenderCaptureTo(o);
