@@ -296,6 +296,8 @@ TEST_F(Cli, UsageErrorsSayTheOneWrongThing) {
                               "Try 'vidi render --help'.\n"},
       {"dosbox --png shot.bmp", "vidi: --png shot.bmp: vidi writes PNG pictures only; name the file .png\n"
                                 "Try 'vidi dosbox --help'.\n"},
+      {"diff --png - a b", "vidi: --png - and the report cannot both go to standard output\n"
+                           "Try 'vidi diff --help'.\n"},
       {"diff --png d.gif a b", "vidi: --png d.gif: vidi writes PNG pictures only; name the file .png\n"
                                "Try 'vidi diff --help'.\n"},
       {"help --man Circle", "vidi: --man takes no operation: it tells them all\nTry 'vidi help --help'.\n"},
@@ -403,12 +405,22 @@ TEST_F(Cli, OptionsAsGetoptToolsTakeThem) {
 // that would only scroll past it.
 TEST_F(Cli, ATerminalGetsNoBinaryAndIsToldHowToEnableCompletion) {
   const fs::path script = Write("s.vidi", "GetColour\n");
-  for (const char* command : {"render", "pack"}) {
-    SCOPED_TRACE(command);
-    const vidi::test::Ran r =
-        vidi::test::Run({VIDI_CLI_PATH, command, script.string(), "-o", "-"}, {}, std::chrono::seconds(60), true);
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } binaries[] = {
+      {{"render", script.string(), "-o", "-"}, "-o - would write the PNG"},
+      {{"pack", script.string(), "-o", "-"}, "-o - would write the pack"},
+      {{"trace", "--capture", "-", script.string()}, "--capture - would write the capture"},
+      {{"dosbox", "--png", "-"}, "--png - would write the PNG"},
+  };
+  for (const auto& b : binaries) {
+    SCOPED_TRACE(b.said);
+    std::vector<std::string> args = {VIDI_CLI_PATH};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    const vidi::test::Ran r = vidi::test::Run(args, {}, std::chrono::seconds(60), true);
     EXPECT_EQ(r.status, 2);
-    EXPECT_THAT(r.output, HasSubstr("to the terminal; send standard output to a file or a pipe, or name a file"));
+    EXPECT_THAT(r.output, HasSubstr(b.said + " to the terminal; send standard output to a file or a pipe, or name a file"));
   }
   const vidi::test::Ran completion =
       vidi::test::Run({VIDI_CLI_PATH, "completion", "bash"}, {}, std::chrono::seconds(60), true);

@@ -660,6 +660,17 @@ int Main(const std::vector<std::string>& args) {
   }
   if (const std::string problem = PngNameProblem("--png", o.png); !problem.empty())
     return UsageError(problem, o.command);
+  // Binary data would only garble a terminal.
+  const struct { const char* option; const std::string& value; const char* what; } binaries[] = {
+      {"-o", o.output, o.command == "render" ? "PNG" : "pack"},
+      {"--png", o.png, "PNG"},
+      {"--capture", o.capture, "capture"},
+  };
+  for (const auto& b : binaries)
+    if (b.value == "-" && ::isatty(STDOUT_FILENO) == 1)
+      return UsageError(std::string(b.option) + " - would write the " + b.what +
+                            " to the terminal; send standard output to a file or a pipe, or name a file",
+                        o.command);
   if (o.command == "help") {
     if (!o.reference && !o.man) return Help(words);
     if (o.reference && o.man) return UsageError("--reference and --man are two pages: ask for one", o.command);
@@ -691,6 +702,7 @@ int Main(const std::vector<std::string>& args) {
       std::cerr << "vidi: " << error << "\n";
       return kExitUsage;
     }
+    if (o.png == "-") return UsageError("--png - and the report cannot both go to standard output", o.command);
     return RunDiff(words[0], words[1], o.png, image);
   }
   if (o.command == "results") {
@@ -733,10 +745,6 @@ int Main(const std::vector<std::string>& args) {
   o.script = words[0];
   if (o.command == "render" && o.output.empty()) return UsageError("render needs -o FILE.png", o.command);
   if (o.command == "pack" && o.output.empty()) return UsageError("pack needs -o FILE", o.command);
-  if (o.output == "-" && ::isatty(STDOUT_FILENO) == 1)
-    return UsageError(std::string("-o - would write the ") + (o.command == "render" ? "PNG" : "pack") +
-                          " to the terminal; send standard output to a file or a pipe, or name a file",
-                      o.command);
   if (o.capture == "-" && (o.command == "trace" || o.output == "-"))
     return UsageError("--capture - and the " + std::string(o.command == "trace" ? "transcript" : "picture") +
                           " cannot both go to standard output",
