@@ -20,6 +20,7 @@
 
 #include "host/pack.h"
 #include "support/cli.h"
+#include "support/command_lines.h"
 #include "support/dosbox_run.h"
 #include "support/e2e.h"
 #include "support/examples.h"
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::CommandLines;
 using test::Slurp;
 using test::TestFolder;
 
@@ -169,15 +171,6 @@ std::vector<std::string> Examples() {
   std::vector<std::string> names;
   for (const fs::path& script : test::ExampleScripts()) names.push_back(script.stem().string());
   return names;
-}
-
-// The command lines of a transcript or a decoded capture: those that start with a digit.
-std::vector<std::string> CommandLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] >= '0' && line[0] <= '9') lines.push_back(line);
-  return lines;
 }
 
 // Packs `script`, replays it under DOSBox and checks it against `vidi render`

@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "support/command_lines.h"
 #include "support/e2e.h"
 #include "host/session.h"
 
@@ -12,6 +13,7 @@ namespace vidi {
 namespace {
 
 using ::testing::HasSubstr;
+using test::IsCommandLine;
 
 CallReport RunOne(Session& session, const std::string& line) {
   Script s = ParseScript(line + "\n");
@@ -85,8 +87,6 @@ std::vector<std::string> Trace(const std::string& script, bool names, bool brief
   }
   return lines;
 }
-
-bool IsCommandLine(const std::string& line) { return !line.empty() && line[0] >= '0' && line[0] <= '9'; }
 
 // With names every command line and every result line with a meaning ends in
 // " # ..."; cut there, the transcript is the plain one. The script sends every

@@ -25,6 +25,7 @@
 #include "host/machine.h"
 #include "host/script.h"
 #include "host/session.h"
+#include "support/command_lines.h"
 
 namespace vidi::test {
 
@@ -83,7 +84,7 @@ class Emulation {
   std::vector<std::string> Commands(const std::string& script) {
     std::vector<std::string> commands;
     for (std::string& line : Run(script))
-      if (!line.empty() && line[0] >= '0' && line[0] <= '9') commands.push_back(std::move(line));
+      if (IsCommandLine(line)) commands.push_back(std::move(line));
     return commands;
   }
 

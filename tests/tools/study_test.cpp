@@ -13,6 +13,7 @@
 #include "host/capture.h"
 #include "host/command_diff.h"
 #include "host/screenshot.h"
+#include "support/command_lines.h"
 #include "support/png_file.h"
 #include "support/process.h"
 #include "support/slurp.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using test::CommandLines;
 using test::Slurp;
 
 const fs::path kDemo = fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi";
@@ -39,14 +41,6 @@ std::string Output(const std::vector<std::string>& args, int status = 0) {
   EXPECT_TRUE(ran.ended);
   EXPECT_EQ(ran.status, status) << ran.output;
   return ran.output;
-}
-
-std::vector<std::string> CommandLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] >= '0' && line[0] <= '9') lines.push_back(line);
-  return lines;
 }
 
 // A capture's records after its header.
