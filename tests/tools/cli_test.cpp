@@ -436,6 +436,9 @@ TEST_F(Cli, TheManualPageTellsEveryCommandAndOption) {
   const RunResult r = Vidi("help --man");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind(".TH VIDI 1 ", 0), 0u);
+  // Exit codes under the commands that share them.
+  EXPECT_THAT(r.out, HasSubstr(".SH EXIT STATUS\n.TP\n.B trace, render, pack, view\n0 done; 1 a call failed"));
+  EXPECT_THAT(r.out, HasSubstr(".B diff, results\n0 the same; 1 different;"));
   const auto roff = [](std::string text) {
     std::string out;
     for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);

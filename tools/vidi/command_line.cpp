@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "driver/operation_table.h"
 #include "host/script.h"
@@ -398,8 +400,22 @@ std::string ManualPage() {
   }
   s += ".TP\n.BR \\-h \", \" \\-\\-help\nwhat the command, or vidi, takes\n"
        ".TP\n.BR \\-V \", \" \\-\\-version\nthe versions of vidi and of the driver\n"
-       ".SH EXIT STATUS\n" + Roff(kExitCodes) +
-       ".SH SEE ALSO\n"
+       ".SH EXIT STATUS\n";
+  // Each command's exit codes, under the commands that share them.
+  std::vector<const char*> told;
+  for (const Command& c : kCommands) {
+    if (!c.exitCodes || std::find(told.begin(), told.end(), c.exitCodes) != told.end()) continue;
+    told.push_back(c.exitCodes);
+    std::string names;
+    for (const Command& d : kCommands)
+      if (d.exitCodes == c.exitCodes) names += (names.empty() ? "" : ", ") + std::string(d.name);
+    std::string codes = c.exitCodes;  // without its "exit status: " and the indent that lines up under it
+    codes.erase(0, codes.find(':') + 2);
+    for (size_t at = codes.find("\n "); at != std::string::npos; at = codes.find("\n ", at + 1))
+      codes.erase(at + 1, codes.find_first_not_of(' ', at + 1) - at - 1);
+    s += ".TP\n.B " + Roff(names) + "\n" + Roff(codes);
+  }
+  s += ".SH SEE ALSO\n"
        "vidi help OPERATION, vidi ops; the README and docs/ in the documents' folder (share/doc/vidi):\n"
        "docs/script.md (scripts and transcripts), docs/operations.md (every operation).\n";
   return s;
