@@ -1,7 +1,11 @@
 /* The VIDI board as a plain C library, for a PC emulator to put on its I/O
- * ports (DOSBox, through our patch). One board per process.
+ * ports (DOSBox, through our patch). One board per process: ours, or any
+ * board plug-in (vidi_board_plugin.h, which this library implements too).
  *
  * Environment, read by vidi_board_open:
+ *   VIDI_BOARD_LIBRARY=FILE   the board is the plug-in FILE instead of ours (a
+ *                             path; a name without '/' is a file in the current
+ *                             folder, never searched for)
  *   VIDI_BOARD_PNG=FILE       the screen as a PNG, written at close
  *   VIDI_BOARD_COUNTERS=FILE  the board's counters at close ("-": standard error)
  *   VIDI_BOARD_FRAME=FILE     a frame file for `vidi view --attach FILE`, published
@@ -35,7 +39,11 @@ extern "C" {
 void vidi_board_clock(unsigned long long (*microseconds)(void));
 
 /* Powers the board on. 0 when done; -1 when an output file named in the
- * environment cannot be made (said on standard error; the board works without it). */
+ * environment cannot be made (said on standard error; the board works without
+ * it); VIDI_BOARD_NO_BOARD when the plug-in VIDI_BOARD_LIBRARY names cannot be
+ * loaded or makes no board (said on standard error): the ports then have no
+ * board behind them, and read 0xFF. */
+#define VIDI_BOARD_NO_BOARD (-2)
 int vidi_board_open(void);
 /* A byte read from or written to one of the three ports; other ports are counted as stray. */
 unsigned vidi_board_in(unsigned port);

@@ -126,11 +126,17 @@ DiffOutcome DiffCommandStreams(const DiffSide& a, const DiffSide& b, std::ostrea
 }
 
 int64_t WriteDiffPng(const Board& a, const Board& b, const std::string& path, std::string* error) {
+  return WriteDiffPng(a.Picture(), b.Picture(), path, error);
+}
+
+int64_t WriteDiffPng(std::span<const uint8_t> a, std::span<const uint8_t> b, const std::string& path,
+                     std::string* error) {
   std::vector<uint8_t> indices(static_cast<size_t>(kBoardSize) * kBoardSize);
   int64_t differing = 0;
   for (int y = 0; y < kBoardSize; ++y) {
+    const size_t row = static_cast<size_t>(kBoardSize - 1 - y) * kBoardSize;  // screen line y
     for (int x = 0; x < kBoardSize; ++x) {
-      const uint8_t pa = a.ScreenPixel(x, y), pb = b.ScreenPixel(x, y);
+      const uint8_t pa = a[row + x], pb = b[row + x];
       differing += pa != pb;
       indices[static_cast<size_t>(y) * kBoardSize + x] = pa != pb ? 16 : pa;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "board/board.h"
@@ -31,5 +32,8 @@ DiffOutcome DiffCommandStreams(const DiffSide& a, const DiffSide& b, std::ostrea
 // or -1 (and `error`) when it cannot be written.
 constexpr uint8_t kDiffMark[3] = {0xFF, 0x00, 0xFF};
 int64_t WriteDiffPng(const Board& a, const Board& b, const std::string& path, std::string* error);
+// The same for two pictures given as their rows, row 0 first (Board::Picture()).
+int64_t WriteDiffPng(std::span<const uint8_t> a, std::span<const uint8_t> b, const std::string& path,
+                     std::string* error);
 
 }  // namespace vidi

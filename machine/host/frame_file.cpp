@@ -65,17 +65,24 @@ bool FrameWriter::Open(const std::string& path, std::string* error) {
   return true;
 }
 
-void FrameWriter::Publish(const Board& board) {
+template <typename RowOf> void FrameWriter::PublishRows(RowOf rowOf) {
   if (!map_) return;
   std::atomic_ref<uint32_t> sequence = SequenceOf(map_);
   const uint32_t before = sequence.load(std::memory_order_relaxed);
   sequence.store(before + 1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
   uint8_t* lines = map_ + sizeof(FrameHeader);
-  for (int y = 0; y < kBoardSize; ++y)
-    std::memcpy(lines + size_t{kBoardSize} * y, board.RowPixels(kBoardSize - 1 - y), kBoardSize);
+  for (int y = 0; y < kBoardSize; ++y) std::memcpy(lines + size_t{kBoardSize} * y, rowOf(kBoardSize - 1 - y), kBoardSize);
   ++Header(map_).frames;
   sequence.store(before + 2, std::memory_order_release);
+}
+
+void FrameWriter::Publish(const Board& board) {
+  PublishRows([&](int row) { return board.RowPixels(row); });
+}
+
+void FrameWriter::Publish(std::span<const uint8_t> picture) {
+  PublishRows([&](int row) { return &picture[static_cast<size_t>(row) * kBoardSize]; });
 }
 
 void FrameWriter::Close() {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,15 @@ class FrameWriter {
   bool IsOpen() const { return map_ != nullptr; }
   // Copies the board's picture in, a row at a time, between two sequence steps.
   void Publish(const Board& board);
+  // The same for a picture given as its rows, row 0 first (Board::Picture()).
+  void Publish(std::span<const uint8_t> picture);
   // Marks the file as finished (the last frame stays readable) and unmaps it.
   void Close();
 
  private:
+  // Copies row rowOf(r) of the picture in for each row r.
+  template <typename RowOf> void PublishRows(RowOf rowOf);
+
   uint8_t* map_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,13 @@ bool WriteScreenPng(const Board& board, const std::string& path, std::string* er
 // The same into an output opened already, which it commits; false, with the
 // system's reason in `why`, when it could not be written whole.
 bool WriteScreenPng(const Board& board, OutputFile& out, std::string* why);
+// The same for a picture given as its rows, row 0 first (Board::Picture()).
+bool WritePicturePng(std::span<const uint8_t> picture, const std::string& path, std::string* error);
+bool WritePicturePng(std::span<const uint8_t> picture, OutputFile& out, std::string* why);
+
+// Reads a PNG that WritePicturePng wrote (a 1024 x 1024 picture in the 16
+// screen colours) back into its rows, row 0 first; false, with the reason,
+// when the file cannot be read or holds another picture.
+bool ReadPicturePng(const std::string& path, std::vector<uint8_t>& picture, std::string* error);
 
 }  // namespace vidi

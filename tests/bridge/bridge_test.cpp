@@ -52,7 +52,7 @@ class BridgeTest : public ::testing::Test {
   void SetUp() override {
     for (const char* name :
          {"VIDI_BOARD_PNG", "VIDI_BOARD_COUNTERS", "VIDI_BOARD_FRAME", "VIDI_BOARD_STALL_AFTER", "VIDI_BOARD_INPUT",
-          "VIDI_BOARD_CAPTURE"})
+          "VIDI_BOARD_CAPTURE", "VIDI_BOARD_LIBRARY"})
       ::unsetenv(name);
   }
   void TearDown() override {
@@ -194,6 +194,44 @@ TEST_F(BridgeTest, AStalledBoardTakesNoWordAfterTheLastItWasAllowed) {
   SendWords({kBoardRectangle});
   vidi_board_close();
   EXPECT_NE(Slurp(Path("counters.txt")).find("1 words dropped"), std::string::npos) << Slurp(Path("counters.txt"));
+}
+
+// VIDI_BOARD_LIBRARY puts a board plug-in on the ports instead of ours: here
+// one whose rectangles leave out their right column, hung after its words as
+// ours would be.
+TEST_F(BridgeTest, TheBoardIsThePlugInTheEnvironmentNames) {
+  ::setenv("VIDI_BOARD_LIBRARY", VIDI_FAULTY_SHORT_RECTANGLE_PATH, 1);
+  ::setenv("VIDI_BOARD_PNG", Path("screen.png").c_str(), 1);
+  ::setenv("VIDI_BOARD_COUNTERS", Path("counters.txt").c_str(), 1);
+  ::setenv("VIDI_BOARD_STALL_AFTER", "7", 1);
+  ASSERT_EQ(vidi_board_open(), 0);
+  vidi_board_out(kControlPort, kResetByte);
+  SendWords(kRectangle);
+  SendWords({kBoardPoint, 300, 300});
+  EXPECT_EQ(vidi_board_in(kControlPort), kStatusNoWordWaiting);
+  vidi_board_close();
+  Board expected = RectangleBoard();
+  for (int row = 10; row <= 100; ++row) expected.SetPixelAtRow(200, row, 0);
+  const test::DecodedPng png = test::DecodePng(Path("screen.png"));
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.indices, ScreenOf(expected));
+  EXPECT_EQ(Slurp(Path("counters.txt")),
+            "board: 7 words received, 0 delivered, 17381 pixels written, 1 resets\n"
+            "board: commands by word 7:1 12:1; 0 unknown\n"
+            "board: protocol slips: 0 writes while busy, 0 reads not offered, 3 words dropped, 0 read words abandoned\n");
+}
+
+TEST_F(BridgeTest, APlugInThatCannotBeLoadedLeavesThePortsWithoutABoard) {
+  for (const std::string& library : {std::string(VIDI_BROKEN_VERSION_PATH), Path("missing.so")}) {
+    SCOPED_TRACE(library);
+    ::setenv("VIDI_BOARD_LIBRARY", library.c_str(), 1);
+    ::setenv("VIDI_BOARD_PNG", Path("screen.png").c_str(), 1);
+    EXPECT_EQ(vidi_board_open(), VIDI_BOARD_NO_BOARD);
+    SendWords(kRectangle);
+    EXPECT_EQ(vidi_board_in(kControlPort), kNothingToRead);
+    vidi_board_close();
+    EXPECT_FALSE(fs::exists(Path("screen.png")));
+  }
 }
 
 TEST_F(BridgeTest, AFrameFileThatCannotBeMadeLeavesABoardThatWorks) {

@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 using test::CommandLines;
 using test::Slurp;
 using test::TestFolder;
+using ::testing::HasSubstr;
 
 // The first number of the board's counters ("board: N words received, ...").
 std::string WordsReceived(const std::string& counters) {
@@ -508,6 +509,36 @@ TEST(Replay, InputsAreCheckedBeforeUseAsVidiChecksThem) {
   ReplayResults dosbox;
   ASSERT_TRUE(ReadResults(in, dosbox, nullptr));
   EXPECT_EQ(Described(c / "CALLS.PAK", dosbox), Described(c / "CALLS.PAK", Reference(c / "CALLS.PAK")));
+}
+
+// A board plug-in named by VIDI_BOARD_LIBRARY is the board DOSBox has on its
+// ports: the example board (tools/example_board), written from the board's
+// protocol alone and given by its file name in DOSBox's folder, draws and
+// counts the demo as vidi render does with ours.
+TEST(Replay, ABoardPlugInGivenByNameDrawsWhatOurBoardDraws) {
+  const TestFolder dir;
+  const fs::path script = fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi";
+  const fs::path pack = dir / "demo.pak";
+  std::string err;
+  ASSERT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
+  ASSERT_EQ(Vidi(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
+      << err;
+  fs::copy_file(VIDI_EXAMPLE_BOARD_PATH, dir / "my-board.so");
+  const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, {"VIDI_BOARD_LIBRARY=my-board.so"});
+  ASSERT_EQ(replay.error, "");
+  ExpectSamePicture(replay.png, dir / "render.png");
+  EXPECT_EQ(Slurp(replay.counters), BoardLines(err));
+}
+
+// A plug-in that cannot be loaded ends DOSBox before any program runs, saying
+// why: a PC whose board is missing would run on as if nothing were wrong.
+TEST(Replay, ABoardPlugInThatCannotBeLoadedEndsDosBox) {
+  const TestFolder dir;
+  const Replay replay = ReplayUnderDosBox(dir, SmallPack(dir), VIDI_DOS_IMAGE_PATH, {"VIDI_BOARD_LIBRARY=none.so"});
+  EXPECT_THAT(replay.error, HasSubstr("DOSBox failed (exit status 1)"));
+  EXPECT_THAT(replay.error, HasSubstr("vidi board: cannot load the board plug-in './none.so': cannot open shared "
+                                      "object file"));
+  EXPECT_FALSE(fs::exists(dir / "c" / "EXIT.TXT"));
 }
 
 // A board that stops taking words hangs the driver, which waits for it as the

@@ -1,0 +1,21 @@
+# Writes OUT, a C++ source that holds the example scripts SCRIPTS (a list of
+# paths) as text, for the conformance pack's example cases:
+#   cmake -DOUT=file.cpp -DSCRIPTS="a.vidi;b.vidi" -P tools/embed_examples.cmake
+set(text "// Written by tools/embed_examples.cmake from examples/*.vidi.\n")
+string(APPEND text "#include \"conformance/example_cases.h\"\n\nnamespace vidi {\n\n")
+string(APPEND text "const std::vector<ExampleScript>& ExampleScripts() {\n")
+string(APPEND text "  static const std::vector<ExampleScript> scripts = {\n")
+list(SORT SCRIPTS)
+foreach(script ${SCRIPTS})
+  get_filename_component(name ${script} NAME_WE)
+  file(READ ${script} body)
+  string(FIND "${body}" ")EXAMPLE\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${script} holds the raw string's end, )EXAMPLE\"")
+  endif()
+  string(APPEND text "      {\"${name}\", R\"EXAMPLE(${body})EXAMPLE\"},\n")
+endforeach()
+string(APPEND text "  };\n  return scripts;\n}\n\n}  // namespace vidi\n")
+file(WRITE ${OUT}.new "${text}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
