@@ -6,7 +6,8 @@
 #               make golden writes the examples' pinned outputs (tests/golden/) anew
 #               make bench  vidi against pixman, cairo and plain loops; out/bench.json
 #               make dosbox builds DOSBox with the VIDI board, build-dosbox/dosbox-vidi
-.PHONY: all deps build dos dosbox demo install reference test golden bench coverage mutate fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
+#               make conformance  writes the conformance pack for VIDI boards to out/conformance
+.PHONY: all deps build dos dosbox demo conformance install reference test golden bench coverage mutate mutate-board fuzz fuzz-build fuzz-short fuzz-long fuzz-diff-long clean
 
 # Each target installs what it needs first, and only that (tools/install-deps.sh PURPOSE).
 DEPS = tools/install-deps.sh
@@ -51,6 +52,13 @@ dosbox:
 	@$(DEPS) dosbox
 	@$(RELEASE) vidi dos vidi_board
 	@tools/dosbox/build.sh build/libvidi-board.so build-dosbox
+
+# The conformance pack for VIDI boards (docs/conformance.md), with our board's
+# library and the example board to run it against.
+conformance:
+	@$(DEPS) build
+	@$(RELEASE) vidi vidi_board vidi_board_example
+	@./build/vidi conformance write out/conformance
 
 # Installs vidi, its manual page, documents and examples, VIDI.EXE, REPLAY.COM,
 # SKETCH.EXE and the host kit, the board's library, dosbox-vidi when `make
@@ -115,6 +123,13 @@ coverage: dosbox
 mutate: dosbox
 	@$(DEPS) mutate
 	@tools/mutate.py --count $(MUTATE_N) --seed $(MUTATE_SEED) --cmake-arg=-DVIDI_DOSBOX=$(CURDIR)/build-dosbox/dosbox-vidi \
+	  $(foreach a,$(MUTATE_CMAKE_ARGS),--cmake-arg=$(a))
+
+# The conformance pack measured by single changes to the board, which it must
+# catch: the board's library built with each, the pack run against it.
+mutate-board:
+	@$(DEPS) mutate
+	@tools/mutate.py --target board --count $(MUTATE_N) --seed $(MUTATE_SEED) \
 	  $(foreach a,$(MUTATE_CMAKE_ARGS),--cmake-arg=$(a))
 
 fuzz-build:

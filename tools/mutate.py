@@ -11,6 +11,14 @@ interrupted. A change is killed when the build succeeds and a test fails or
 times out; it survives when every test passes. Changes that do not compile
 are counted apart and left out of the score.
 
+With --target board the sites are in machine/board/ and the oracle is the
+conformance pack instead of the tests: the unchanged tree writes the pack
+and keeps its vidi, then each change builds only the board's library
+(libvidi-board.so) and is killed when `vidi conformance run` with it fails a
+case (or times out, or cannot run). The functions of the board that the
+plug-in interface never reaches (BOARD_OUTSIDE) are left alone: a change
+there cannot alter what a board plug-in does.
+
 Prints the score and every surviving change as `file:line: change`.
 
 The scratch copy is kept between runs (in the temp folder, or --scratch) so
@@ -32,6 +40,14 @@ import time
 from dataclasses import dataclass
 
 DRIVER_FOLDERS = ("src/driver", "src/controller", "src/geometry", "src/fill", "src/text", "src/overlay")
+BOARD_FOLDERS = ("machine/board",)
+# The board's functions no plug-in call reaches: the reference drawers (which
+# the board's own oracle test holds the fast ones to), the test hooks, the
+# screen-line accessors and the counters' text.
+BOARD_OUTSIDE = ("DrawLineReference", "FillRectangleReference", "SetReferenceDrawing", "SetStalled", "PowerOn",
+                 "ScreenPixel", "SetScreenPixel", "RowPixels", "Clear", "FormatCounters", "SetCommandObserver",
+                 "DecoderIdle", "PartialCommand", "FindCommand", "ResetCounters", "TakeWordAtOnce", "GiveWordAtOnce",
+                 "ReadyForWord")
 FONT_DATA = {"src/text/stroke_font.cpp", "src/text/controller_font.cpp"}
 KINDS = ("comparison", "logical", "constant", "statement")
 BUILD_DIR = "build-mutate"  # the mutate preset's binaryDir, inside the scratch copy
@@ -377,9 +393,9 @@ def sites_in(path, src, rng):
     return out
 
 
-def driver_files(tree):
+def source_files(tree, folders):
     files = []
-    for folder in DRIVER_FOLDERS:
+    for folder in folders:
         for name in sorted(os.listdir(os.path.join(tree, folder))):
             rel = f"{folder}/{name}"
             if name.endswith((".cpp", ".h")) and rel not in FONT_DATA:
@@ -387,15 +403,53 @@ def driver_files(tree):
     return files
 
 
-def pick_sites(tree, count, seed):
+def outside_spans(src, names):
+    """Byte ranges of the bodies of the functions `names` defines in src."""
+    spans = []
+    toks = tokenise(src)
+    for i, t in enumerate(toks):
+        if t.kind != "ident" or t.text not in names or i + 1 >= len(toks) or toks[i + 1].text != "(":
+            continue
+        # The body is the brace block after the parameter list (and any
+        # qualifiers or initialiser list); a call or a declaration has none.
+        depth, j = 0, i + 1
+        while j < len(toks):
+            if toks[j].text == "(":
+                depth += 1
+            elif toks[j].text == ")":
+                depth -= 1
+                if depth == 0:
+                    break
+            j += 1
+        j += 1
+        while j < len(toks) and toks[j].text not in ("{", ";", ",", ")"):
+            j += 1
+        if j >= len(toks) or toks[j].text != "{":
+            continue
+        depth, k = 0, j
+        while k < len(toks):
+            if toks[k].text == "{":
+                depth += 1
+            elif toks[k].text == "}":
+                depth -= 1
+                if depth == 0:
+                    break
+            k += 1
+        spans.append((t.start, toks[min(k, len(toks) - 1)].end))
+    return spans
+
+
+def pick_sites(tree, count, seed, folders=DRIVER_FOLDERS, outside=()):
     """COUNT sites drawn evenly from the four kinds, in file order."""
     rng = random.Random(seed)
     by_kind = {k: [] for k in KINDS}
-    for rel in driver_files(tree):
+    for rel in source_files(tree, folders):
         with open(os.path.join(tree, rel), encoding="utf-8", newline="") as f:
             src = f.read()
+        skip = outside_spans(src, outside)
         for s in sites_in(rel, src, random.Random(f"{seed}:{rel}")):
-            by_kind[s.kind].append(s)
+            if not any(a <= s.start < b for a, b in skip):
+                by_kind[s.kind].append(s)
     picked = []
     want = {k: 0 for k in KINDS}
     left = count
@@ -502,9 +556,40 @@ class Bench:
     def compile(self):
         return run(["cmake", "--build", self.build, "-j", str(self.jobs)], self.tree, 900)
 
+    def prepare(self):
+        """What the oracle needs of the unchanged tree, once it is built."""
+
     def test(self):
         cmd = ["ctest", "--test-dir", self.build, "-j", str(self.jobs), "--timeout", str(self.test_timeout),
                "--stop-on-failure", "--no-tests=error"]
+        return run(cmd, self.tree, self.run_limit)
+
+
+class BoardBench(Bench):
+    """The board's library alone is rebuilt; the unchanged tree's vidi runs the
+    conformance pack it wrote against it."""
+
+    ORACLE = ".mutate-oracle"  # in the scratch copy: the unchanged vidi and its pack
+
+    def compile(self):
+        return run(["cmake", "--build", self.build, "-j", str(self.jobs), "--target", "vidi_board"], self.tree, 900)
+
+    def prepare(self):
+        code, out = run(["cmake", "--build", self.build, "-j", str(self.jobs), "--target", "vidi"], self.tree, 900)
+        if code != 0:
+            sys.exit("mutate: the unchanged tree does not build vidi:\n" + out)
+        oracle = os.path.join(self.tree, self.ORACLE)
+        shutil.rmtree(oracle, ignore_errors=True)
+        os.makedirs(oracle)
+        self.vidi = os.path.join(oracle, "vidi")
+        shutil.copy2(os.path.join(self.build, "vidi"), self.vidi)
+        self.pack = os.path.join(oracle, "pack")
+        code, out = run([self.vidi, "conformance", "write", self.pack], self.tree, 600)
+        if code != 0:
+            sys.exit("mutate: the unchanged tree cannot write the conformance pack:\n" + out)
+
+    def test(self):
+        cmd = [self.vidi, "conformance", "run", self.pack, "--board", os.path.join(self.build, "libvidi-board.so")]
         return run(cmd, self.tree, self.run_limit)
 
 
@@ -517,6 +602,9 @@ def main():
     parser.add_argument("--scratch", help="folder for the scratch copy (default: one per work tree in the temp folder)")
     parser.add_argument("--cmake-arg", action="append", default=[], help="extra configure argument, e.g. -DOPTION=OFF")
     parser.add_argument("--list", action="store_true", help="only list the picked changes")
+    parser.add_argument("--target", choices=("driver", "board"), default="driver",
+                        help="what to change: the driver, tested by the tests (default), or the board, "
+                             "tested by the conformance pack")
     args = parser.parse_args()
 
     repo = subprocess.run(["git", "rev-parse", "--show-toplevel"], check=True, capture_output=True,
@@ -530,7 +618,9 @@ def main():
     for sig in STOP_SIGNALS:
         signal.signal(sig, on_signal)
 
-    sites, pools = pick_sites(repo, args.count, args.seed)
+    board = args.target == "board"
+    sites, pools = (pick_sites(repo, args.count, args.seed, BOARD_FOLDERS, BOARD_OUTSIDE) if board
+                    else pick_sites(repo, args.count, args.seed))
     print(f"mutate: seed {args.seed}, {len(sites)} changes from "
           + ", ".join(f"{pools[k]} {k}" for k in KINDS) + " sites")
     if args.list:
@@ -540,16 +630,18 @@ def main():
 
     print(f"mutate: scratch copy in {tree}")
     sync_tree(repo, tree)
-    bench = Bench(tree, args.jobs, args.cmake_arg, args.test_timeout)
+    bench = (BoardBench if board else Bench)(tree, args.jobs, args.cmake_arg, args.test_timeout)
     bench.configure()
     code, out = bench.compile()
     if code != 0:
         sys.exit("mutate: the unchanged tree does not build:\n" + out)
+    bench.prepare()
     started = time.monotonic()
     code, out = bench.test()
     baseline = time.monotonic() - started
     if code != 0:
-        sys.exit("mutate: the tests fail on the unchanged tree:\n" + out)
+        sys.exit(("mutate: the pack fails our unchanged board:\n" if board else
+                  "mutate: the tests fail on the unchanged tree:\n") + out)
     bench.run_limit = max(60.0, 10 * baseline)
     print(f"mutate: unchanged tree builds and passes ({baseline:.1f} s); "
           f"time limit per run {bench.run_limit:.0f} s")

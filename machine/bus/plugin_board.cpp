@@ -75,9 +75,20 @@ PluginBoard::PluginBoard(std::shared_ptr<const BoardPlugin> plugin)
   if (board_ == nullptr) throw std::runtime_error("the board plug-in '" + plugin_->Name() + "' made no board");
 }
 
-PluginBoard::~PluginBoard() { f().destroy(board_); }
+PluginBoard::~PluginBoard() {
+  if (board_ != nullptr) f().destroy(board_);
+}
+
+void PluginBoard::PowerOn() {
+  if (board_ != nullptr) f().destroy(board_);
+  board_ = f().create();
+  if (board_ == nullptr) throw std::runtime_error("the board plug-in '" + plugin_->Name() + "' made no board");
+  strayAccesses_ = 0;
+  accesses_ = 0;
+}
 
 uint8_t PluginBoard::Read(uint16_t offset) {
+  Tick();
   if (offset >= kBusPorts) {
     ++strayAccesses_;
     return kNothingToRead;
@@ -86,6 +97,7 @@ uint8_t PluginBoard::Read(uint16_t offset) {
 }
 
 void PluginBoard::Write(uint16_t offset, uint8_t value) {
+  Tick();
   if (offset >= kBusPorts) {
     ++strayAccesses_;
     return;

@@ -67,7 +67,13 @@ class PluginBoard final : public BusDevice {
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
 
+  // A board of its own again, as at power-on; throws as the constructor does.
+  void PowerOn();
   void Advance(uint32_t microseconds) { f().advance(board_, microseconds); }
+  // From now on each access after the first comes `microseconds` after the
+  // one before, and the board is told so: the time of vidi's runs, which have
+  // no clock but their accesses (docs/capture.md). 0: time is told apart.
+  void SetAccessTime(uint32_t microseconds) { accessTime_ = microseconds; }
   // The picture, row 0 first, kBoardSize bytes a row, each pixel's low four bits.
   std::vector<uint8_t> Picture() const;
   // The counters, with the stray accesses counted here; false when the board
@@ -81,8 +87,15 @@ class PluginBoard final : public BusDevice {
   const BoardPluginFunctions& f() const { return plugin_->Functions(); }
 
   std::shared_ptr<const BoardPlugin> plugin_;
+  // The time of an access that comes after another.
+  void Tick() {
+    if (accessTime_ != 0 && accesses_++ != 0) Advance(accessTime_);
+  }
+
   vidi_board* board_;
   uint64_t strayAccesses_ = 0;
+  uint32_t accessTime_ = 0;
+  uint64_t accesses_ = 0;
 };
 
 // The C interface's counters and ours, one to one (the interface has no stray

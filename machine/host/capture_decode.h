@@ -105,6 +105,8 @@ class CommandDecoder {
   // Commands completed, by their command word (0..kCommandKinds - 1), and of any other word.
   const std::array<uint64_t, kCommandKinds>& CommandsByWord() const { return byWord_; }
   uint64_t UnknownCommands() const { return unknown_; }
+  // No command partly sent, and no block read waiting.
+  bool Idle() const { return phase_ == Phase::Idle; }
 
  private:
   enum class Phase { Idle, Operands, BlockIn, BlockOut };

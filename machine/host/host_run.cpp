@@ -6,7 +6,7 @@ namespace vidi {
 
 HostRun::HostRun(const RunSettings& settings)
     : settings_(settings),
-      machine_(std::make_unique<Machine>(settings.image)),
+      machine_(std::make_unique<Machine>(settings.image, settings.board)),
       session_(*machine_, settings.transcript) {
   session_.SetNames(settings.names);
   session_.SetBrief(settings.brief);

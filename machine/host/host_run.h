@@ -18,11 +18,12 @@ namespace vidi {
 struct RunSettings {
   std::shared_ptr<const DosExecutable> image;  // the DOS image to run on the x86 back-end; none: the native driver
   uint16_t magic = kMagicQuiet;                // the handshake's
-  std::optional<uint16_t> freeParagraphs;      // the largest free DOS block when the script starts
+  std::optional<uint16_t> freeParagraphs = std::nullopt;  // the largest free DOS block when the script starts
   Transcript transcript = Transcript::Commands;
   bool names = false;  // see Session::SetNames and SetBrief
   bool brief = false;
   CaptureWriter* capture = nullptr;  // every port access of the run, from the handshake on, written here
+  std::shared_ptr<const BoardPlugin> board = nullptr;  // a board plug-in in place of our board; none: ours
 };
 
 class HostRun {

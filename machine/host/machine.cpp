@@ -48,13 +48,34 @@ std::shared_ptr<const DosExecutable> ReadDosExecutableFile(const std::string& pa
 
 Machine::Machine() : Machine(nullptr) {}
 
+Board& Machine::board() {
+  if (plugin_) throw std::logic_error("the machine's board is the plug-in " + plugin_->plugin().Name());
+  return board_;
+}
+
+std::vector<uint8_t> Machine::Picture() const { return plugin_ ? plugin_->Picture() : board_.Picture(); }
+
+bool Machine::Counters(BoardCounters& counters) const {
+  if (plugin_) return plugin_->Counters(counters);
+  counters = board_.Counters();
+  return true;
+}
+
 // The guard sees an access before the board does, and stops it when it must;
 // the tap and the capture record it after, as the board answered.
-Machine::Machine(std::shared_ptr<const DosExecutable> image)
-    : dos_(memory_), tap_(kDataPortLow), bus_(kDataPortLow, board_), image_(std::move(image)) {
+Machine::Machine(std::shared_ptr<const DosExecutable> image, std::shared_ptr<const BoardPlugin> board)
+    : dos_(memory_),
+      plugin_(board ? std::make_unique<PluginBoard>(std::move(board)) : nullptr),
+      framer_(plugin_ ? std::make_unique<CommandFramer>() : nullptr),
+      tap_(kDataPortLow),
+      bus_(kDataPortLow, plugin_ ? static_cast<BusDevice&>(*plugin_) : board_),
+      image_(std::move(image)) {
   bus_.Attach(guard_);
   bus_.Attach(tap_);
   bus_.Attach(capture_);
+  if (framer_) bus_.Attach(*framer_);
+  // A plug-in is told of time as vidi's captures time a run: 1 µs an access.
+  if (plugin_) plugin_->SetAccessTime(1);
   bus_.SetPulse(&pulse_);
   if (image_) cpu_ = std::make_unique<X86Cpu>(memory_, bus_, dos_, pulse_);
   Reset();
@@ -66,6 +87,10 @@ void Machine::Reset() {
   longestIdle_ = 0;
   dos_.Reset();
   board_.PowerOn();
+  if (plugin_) {
+    plugin_->PowerOn();
+    framer_->Reset();
+  }
   guard_.Reset();
   tap_.Clear();
   table_ = FarPtr{};
@@ -270,7 +295,7 @@ CallResult Machine::Invoke(const PlacedCall& call, std::vector<uint32_t>* writes
     result.fault = CallFault::NoCode;
   } else if (r.stackMoved != result.stackBytes || !r.returnedHome) {
     result.fault = CallFault::StackMismatch;
-  } else if (!board_.DecoderIdle()) {
+  } else if (framer_ ? !framer_->Idle() : !board_.DecoderIdle()) {
     result.fault = CallFault::DecoderBusy;
   }
   // The table the host calls through from now on, from the HostBlock it handed over.

@@ -21,7 +21,9 @@
 #include "host/dos_executable.h"
 #include "host/host_call.h"
 #include "bus/capture_observer.h"
+#include "bus/command_framer.h"
 #include "bus/io_bus.h"
+#include "bus/plugin_board.h"
 #include "bus/port_guard.h"
 #include "bus/port_tap.h"
 #include "bus/pulse.h"
@@ -75,16 +77,27 @@ class Machine {
  public:
   // The native back-end.
   Machine();
-  // The x86 back-end, running `image`.
-  explicit Machine(std::shared_ptr<const DosExecutable> image);
+  // The x86 back-end, running `image` (none: the native one); with `board`, a
+  // board plug-in of its making stands on the bus in place of our board.
+  explicit Machine(std::shared_ptr<const DosExecutable> image, std::shared_ptr<const BoardPlugin> board = nullptr);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   HostMemory& memory() { return memory_; }
   const HostMemory& memory() const { return memory_; }
   EmulatedDos& dos() { return dos_; }
-  Board& board() { return board_; }
-  const Board& board() const { return board_; }
+  // Our board; a machine with a board plug-in has none (throws).
+  Board& board();
+  const Board& board() const { return const_cast<Machine*>(this)->board(); }
+  // The board plug-in's board, or null when the board is ours.
+  PluginBoard* pluginBoard() { return plugin_.get(); }
+  // Whichever board is on the bus: its picture (rows, row 0 first) and its
+  // counters (false when a plug-in keeps none).
+  std::vector<uint8_t> Picture() const;
+  bool Counters(BoardCounters& counters) const;
+  // The commands a plug-in's board took, framed from the bus: only a machine
+  // with a plug-in has them (our board tells its own, Board::SetCommandObserver).
+  CommandFramer* framer() { return framer_.get(); }
   // The driver's ports (and the x86 CPU's), with the guard, the tap and the capture on them.
   IoBus& bus() { return bus_; }
   PortGuard& guard() { return guard_; }
@@ -158,6 +171,8 @@ class Machine {
   HostMemory memory_;
   EmulatedDos dos_;
   Board board_;
+  std::unique_ptr<PluginBoard> plugin_;   // in place of board_, when there is one
+  std::unique_ptr<CommandFramer> framer_;  // with plugin_
   PortGuard guard_;
   PortTap tap_;
   CaptureObserver capture_;

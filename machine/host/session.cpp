@@ -96,18 +96,27 @@ std::string FormatCommandLine(std::span<const uint16_t> words, bool names, bool 
   return line;
 }
 
+// The commands come from our board's observer, or, for a board plug-in, as
+// the bus frames them.
 Session::Session(Machine& machine, Transcript transcript) : machine_(machine), transcript_(transcript) {
-  if (transcript_ == Transcript::Commands) {
-    machine_.board().SetCommandObserver([this](const std::vector<uint16_t>& words) {
-      commands_.push_back(FormatCommandLine(words, names_, brief_));
-    });
+  std::function<void(const std::vector<uint16_t>&)> take;
+  if (transcript_ == Transcript::Commands)
+    take = [this](const std::vector<uint16_t>& words) { commands_.push_back(FormatCommandLine(words, names_, brief_)); };
+  if (CommandFramer* framer = machine_.framer()) {
+    framer->SetSink(std::move(take));
   } else {
-    machine_.board().SetCommandObserver(nullptr);
+    machine_.board().SetCommandObserver(std::move(take));
   }
   machine_.tap().SetRecording(transcript_ == Transcript::Ports);
 }
 
-Session::~Session() { machine_.board().SetCommandObserver(nullptr); }
+Session::~Session() {
+  if (CommandFramer* framer = machine_.framer()) {
+    framer->SetSink(nullptr);
+  } else {
+    machine_.board().SetCommandObserver(nullptr);
+  }
+}
 
 std::vector<std::string> Session::TakeEventLines() {
   std::vector<std::string> lines;

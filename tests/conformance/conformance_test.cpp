@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +245,28 @@ TEST_F(Conformance, TheManifestIsReadBackAndCheckedLineByLine) {
     EXPECT_FALSE(ReadPackManifest(dir.string(), &error)) << b.change;
     EXPECT_THAT(error, HasSubstr(b.error)) << b.change;
   }
+}
+
+// The command as a user runs it: write, then run, its exit status the verdict.
+TEST(ConformanceCommand, WritesAndRunsThePack) {
+  const test::TestFolder dir;
+  const std::string pack = (dir / "pack").string();
+  const auto vidi = [&](const std::string& args) {
+    const int raw = std::system((std::string(VIDI_CLI_PATH) + " " + args + " >" + (dir / "out").string() + " 2>" +
+                                 (dir / "err").string()).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  ASSERT_EQ(vidi("conformance write " + pack), 0) << test::Slurp(dir / "err");
+  EXPECT_THAT(test::Slurp(dir / "out"), HasSubstr(" cases, written to " + pack + "\n"));
+  EXPECT_EQ(vidi("conformance run " + pack + " --board " + VIDI_BOARD_LIBRARY_PATH + " --case line-pattern"), 0);
+  EXPECT_THAT(test::Slurp(dir / "out"), HasSubstr("PASS line-pattern\n1 case: 1 passed, 0 failed\n"));
+  EXPECT_EQ(vidi("conformance run " + pack + " --board " + VIDI_FAULTY_NEVER_BUSY_PATH + " --case busy-after-reset"), 1);
+  EXPECT_THAT(test::Slurp(dir / "out"), HasSubstr("FAIL busy-after-reset\n"));
+  EXPECT_EQ(vidi("conformance run " + pack + " --board " + VIDI_BOARD_LIBRARY_PATH + " --case no-such-case"), 2);
+  EXPECT_EQ(test::Slurp(dir / "err"), "vidi: conformance: the pack in '" + pack + "' has no case 'no-such-case'\n");
+  EXPECT_EQ(vidi("conformance run " + dir.string() + " --board " + VIDI_BOARD_LIBRARY_PATH), 2);
+  EXPECT_EQ(test::Slurp(dir / "err"),
+            "vidi: conformance: '" + dir.string() + "' holds no conformance pack (no pack.txt)\n");
 }
 
 TEST(ConformancePackWriting, OnlyWhereNoOtherFilesLie) {

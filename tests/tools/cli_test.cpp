@@ -302,6 +302,16 @@ TEST_F(Cli, UsageErrorsSayTheOneWrongThing) {
                                "Try 'vidi diff --help'.\n"},
       {"help --man Circle", "vidi: --man takes no operation: it tells them all\nTry 'vidi help --help'.\n"},
       {"version 2", "vidi: version takes no arguments\nTry 'vidi version --help'.\n"},
+      {"pack --board b.so - -o x.pak", "vidi: --board is not an option of pack\nTry 'vidi pack --help'.\n"},
+      {"conformance", "vidi: conformance needs write DIR or run DIR --board FILE\n"
+                      "Try 'vidi conformance --help'.\n"},
+      {"conformance run pack", "vidi: conformance run needs --board FILE, the board plug-in to run the pack against\n"
+                               "Try 'vidi conformance --help'.\n"},
+      {"conformance write pack --case line-pattern",
+       "vidi: conformance write takes no --board, --case or --diffs: it writes every case\n"
+       "Try 'vidi conformance --help'.\n"},
+      {"conformance run a b --board b.so", "vidi: conformance run takes one folder, the pack's\n"
+                                           "Try 'vidi conformance --help'.\n"},
   };
   for (const auto& c : cases) {
     RunResult r = Vidi(c.args);
@@ -309,6 +319,28 @@ TEST_F(Cli, UsageErrorsSayTheOneWrongThing) {
     EXPECT_EQ(r.err, c.error) << c.args;
     EXPECT_EQ(r.out, "") << c.args;
   }
+}
+
+// A board plug-in stands in for our board on the bus: the example board
+// (tools/example_board) gives the transcript, the counters and the picture
+// ours gives; one that cannot be loaded is said before anything runs.
+TEST_F(Cli, ABoardPlugInDrawsInPlaceOfOurs) {
+  const std::string demo = (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string();
+  const std::string board = std::string(" --board ") + VIDI_EXAMPLE_BOARD_PATH + " ";
+  const RunResult ours = Vidi("trace --names --counters " + demo);
+  const RunResult theirs = Vidi("trace --names --counters" + board + demo);
+  EXPECT_EQ(theirs.status, 0) << theirs.err;
+  EXPECT_EQ(theirs.out, ours.out);
+  EXPECT_EQ(theirs.err, ours.err);
+  const std::string a = (dir_ / "ours.png").string(), b = (dir_ / "theirs.png").string();
+  EXPECT_EQ(Vidi("render " + demo + " -o " + a).status, 0);
+  EXPECT_EQ(Vidi("render" + board + demo + " -o " + b).status, 0);
+  EXPECT_EQ(Slurp(a), Slurp(b));
+
+  const RunResult missing = Vidi("render --board missing.so " + demo + " -o " + b);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "vidi: cannot load the board plug-in './missing.so': cannot open shared object file: No "
+                         "such file or directory\n");
 }
 
 // What cannot be read says why, with the system's reason.
@@ -325,7 +357,7 @@ TEST_F(Cli, AnUnreadableScriptIsAnErrorWithItsReason) {
 // Every command answers --help and help COMMAND alike; --version; options may
 // stand before the command; numbers are read as a script reads them.
 TEST_F(Cli, HelpVersionAndOptionsAnywhere) {
-  for (const char* command : {"ops", "help", "trace", "render", "pack", "view", "completion"}) {
+  for (const char* command : {"ops", "help", "trace", "render", "pack", "view", "completion", "conformance"}) {
     RunResult a = Vidi(std::string(command) + " --help");
     RunResult b = Vidi(std::string("help ") + command);
     EXPECT_EQ(a.status, 0) << command;

@@ -327,6 +327,29 @@ TEST_F(BoardWindow, ClosingTheWindowEndsDosBox) {
   EXPECT_EQ(png.indices, std::vector<uint8_t>(png.indices.size(), 0)) << "the board was never drawn on";
 }
 
+// --board puts a board plug-in in DOSBox in place of ours: the example board,
+// given by its file name in vidi's folder, draws the demo that REPLAY.COM
+// replays as vidi render draws it with ours.
+TEST_F(BoardWindow, ABoardPlugInGivenByNameDrawsWhatOurBoardDraws) {
+  const std::string demo = (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"pack", demo, "-o", (c_ / "DEMO.PAK").string()},
+        std::vector<std::string>{"render", demo, "-o", (dir_ / "render.png").string()}}) {
+    std::vector<std::string> command = {VIDI_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    const test::Ran ran = test::Run(command);
+    ASSERT_EQ(ran.status, 0) << ran.output;
+  }
+  fs::copy_file(VIDI_EXAMPLE_BOARD_PATH, dir_ / "my-board.so");
+  Start({"--scale", "0.5", "--keep", "--board", "my-board.so"}, {"REPLAY", "DEMO.PAK", "RESULTS.BIN", "V:\\VIDI.EXE"});
+  WaitForTitle("vidi dosbox REPLAY DEMO.PAK RESULTS.BIN V:\\VIDI.EXE - DOSBox has ended (exit status 0)");
+  Keys(board_, {"ctrl+alt+q"});
+  ExpectCleanEnd();
+  const test::DecodedPng board = test::DecodePng(png_.string()), rendered = test::DecodePng((dir_ / "render.png").string());
+  ASSERT_TRUE(board.ok && rendered.ok) << Slurp(log_);
+  EXPECT_TRUE(board.indices == rendered.indices) << "the plug-in's picture is not the one vidi render draws";
+}
+
 // --demo runs the kit's SKETCH from drive V:, even with a program of that name
 // in the folder of drive C:; closed while it runs, the window ends DOSBox.
 TEST_F(BoardWindow, TheDemoIsTheKitsSketch) {
@@ -362,6 +385,9 @@ TEST(DosBoxCommand, RefusesWhatItCannotRunBeforeStartingAnything) {
       {{"--conf", (dir / "none.conf").string()},
        "vidi: dosbox: cannot read the configuration '" + (dir / "none.conf").string() + "'"},
       {{"X.EXE", "a\tb"}, "vidi: dosbox: the DOS command line cannot hold a control character: 'a\tb'"},
+      {{"--board", (dir / "none.so").string(), "X.EXE"},
+       "vidi: dosbox: cannot load the board plug-in '" + (dir / "none.so").string() +
+           "': cannot open shared object file: No such file or directory"},
       {{"X.EXE", std::string(126, 'a')}, "vidi: dosbox: the program's arguments are 127 characters long; DOS takes 126"},
       {{"--demo"}, "vidi: dosbox: there is no DOSBox with the VIDI board (looked for " + (dir / "bin" / "dosbox-vidi").string() +
                        " and " + (dir / "build-dosbox" / "dosbox-vidi").string() +

@@ -22,6 +22,10 @@ constexpr const char* kDecodeExitCodes =
 constexpr const char* kCompareExitCodes =
     "exit status: 0 the same; 1 different; 2 a usage error, or a file that cannot be read\n"
     "             (or a picture that cannot be written).\n";
+constexpr const char* kConformanceExitCodes =
+    "exit status: 0 the pack written, or every case passed; 1 a case failed, or the pack\n"
+    "             could not be written; 2 a usage error, a pack that cannot be read, or a\n"
+    "             board plug-in that cannot be loaded.\n";
 
 constexpr const char* kDosBoxExitCodes =
     "exit status: 0 done; 1 DOSBox failed (what it said is shown), or the picture could\n"
@@ -82,6 +86,14 @@ constexpr Command kCommands[] = {
      "Compares what REPLAY.COM wrote under DOS with the same pack run on this machine\n"
      "with the same VIDI.EXE (docs/pack.md), and tells it in words.",
      kCompareExitCodes, Words::Files},
+    {"conformance", "vidi conformance (write DIR | run DIR --board FILE)",
+     "Writes the conformance pack for VIDI boards into DIR (make conformance writes it to\n"
+     "out/conformance), or runs the pack in DIR against a board plug-in: each case's port\n"
+     "accesses replayed into a fresh board, every byte it gives back, its picture and its\n"
+     "counters compared with our board's. Prints each case's verdict (PASS or FAIL and what\n"
+     "differed first), then a summary. docs/conformance.md tells what the pack holds, how\n"
+     "to write a plug-in and how to read a report; docs/board-protocol.md is the board.",
+     kConformanceExitCodes, Words::Files},
     {"completion", "vidi completion bash",
      "Prints a bash completion script for vidi (make install installs it); on a\n"
      "terminal it also says how to enable it.",
@@ -240,6 +252,18 @@ constexpr Option kOptions[] = {
     {"--pack", "FILE", "results", "the pack REPLAY.COM replayed (vidi pack)",
      [](const std::string& v, Options& o) { return Named(v, o.pack, "--pack needs a file name"); },
      "COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- \"$cur\"))", false},
+    {"--board", "FILE", "trace render dosbox conformance",
+     "a board plug-in (a shared library, docs/conformance.md) in place of\n"
+     "our board; a name without '/' is a file in the current folder",
+     [](const std::string& v, Options& o) { return Named(v, o.board, "--board needs the file name of a board plug-in"); },
+     "COMPREPLY=($(compgen -f -X '!*.so' -- \"$cur\"))", false},
+    {"--case", "NAME", "conformance", "run this case of the pack alone",
+     [](const std::string& v, Options& o) { return Named(v, o.caseName, "--case needs the name of a case"); }, "",
+     false},
+    {"--diffs", "DIR", "conformance", "write the difference picture of each case whose picture differs\n"
+                                      "into DIR, as NAME.png (made when missing)",
+     [](const std::string& v, Options& o) { return Named(v, o.diffs, "--diffs needs a folder name"); },
+     "COMPREPLY=($(compgen -d -- \"$cur\"))", false},
     {"--reference", "", "help", "print the reference page of every operation (docs/operations.md)",
      [](const std::string&, Options& o) { return Set(o.reference); }, "", false},
     {"--man", "", "help", "print the manual page (man 1 vidi; make install installs it)",

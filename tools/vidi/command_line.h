@@ -42,6 +42,9 @@ struct Options {
   bool words = false;   // decode: the words, not the commands
   bool json = false;    // decode --format json
   uint64_t from = 1, to = std::numeric_limits<uint64_t>::max();  // decode: the accesses listed
+  std::string board;     // a board plug-in in place of our board
+  std::string caseName;  // conformance run: the one case to run
+  std::string diffs;     // conformance run: where the failed cases' difference pictures go
 };
 
 // What completes a command's own words.

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "board/board.h"
+#include "bus/plugin_board.h"
 #include "host/capture.h"
 #include "host/frame_file.h"
 #include "host/screenshot.h"
@@ -128,7 +129,7 @@ bool WriteText(const fs::path& path, const std::string& text) {
 // lands in the user's; its output in dosbox.log. It is told to end (SIGTERM)
 // should vidi die first.
 pid_t StartDosBox(const fs::path& dosbox, const fs::path& run, const std::vector<std::string>& confs,
-                  const std::string& capture) {
+                  const std::string& capture, const std::string& board) {
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
@@ -143,6 +144,7 @@ pid_t StartDosBox(const fs::path& dosbox, const fs::path& run, const std::vector
   ::setenv("VIDI_BOARD_INPUT", (run / "input").c_str(), 1);
   if (capture.empty()) ::unsetenv("VIDI_BOARD_CAPTURE");
   else ::setenv("VIDI_BOARD_CAPTURE", capture.c_str(), 1);
+  if (!board.empty()) ::setenv("VIDI_BOARD_LIBRARY", board.c_str(), 1);
   std::vector<std::string> args = {dosbox.string()};
   for (const std::string& c : confs) args.insert(args.end(), {"-conf", c});
   std::vector<char*> argv;
@@ -278,6 +280,17 @@ int RunDosBox(const DosBoxOptions& o) {
     return kExitUsage;
   }
   std::string error;
+  // A board plug-in is loaded here first, so that one DOSBox could not load
+  // is said before DOSBox starts; DOSBox, in another folder, is given its
+  // whole path.
+  std::string board;
+  if (!o.board.empty()) {
+    board = (o.board.find('/') == std::string::npos ? fs::absolute("./" + o.board) : fs::absolute(o.board)).string();
+    if (!BoardPlugin::Load(board, &error)) {
+      std::cerr << "vidi: dosbox: " << error << "\n";
+      return kExitUsage;
+    }
+  }
   const std::string command = DosCommandLine(o.demo ? std::vector<std::string>{"V:\\SKETCH"} : o.program, &error);
   if (!error.empty()) {
     std::cerr << "vidi: dosbox: " << error << "\n";
@@ -316,7 +329,7 @@ int RunDosBox(const DosBoxOptions& o) {
       return kExitFault;
     }
   }
-  const pid_t pid = StartDosBox(found.dosbox, dir, confs, capture);
+  const pid_t pid = StartDosBox(found.dosbox, dir, confs, capture, board);
   if (pid < 0) {
     std::cerr << "vidi: dosbox: cannot start DOSBox: " << std::strerror(errno) << "\n";
     return kExitFault;

@@ -13,6 +13,7 @@ struct DosBoxOptions {
   std::string png;                    // the board's picture at the end, as a PNG ("": none)
   std::string conf;                   // a DOSBox configuration of the user's, merged over vidi's
   std::string capture;                // every access of the board's ports, written there ("": none)
+  std::string board;                  // a board plug-in in place of our board ("": ours)
   int scaleHalves = 0;                // the window's scale, as vidi view takes it
   bool demo = false;                  // run SKETCH, the example host program
   bool keep = false;                  // keep the window open once DOSBox has ended

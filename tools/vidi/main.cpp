@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "conformance.h"
 #include "dosbox.h"
 #include "study.h"
 #include "driver/operation_table.h"
@@ -52,7 +53,9 @@ int UsageError(const std::string& message, std::string_view command = "") {
 }
 
 void PrintCounters(const Machine& machine) {
-  std::fputs(FormatCounters(machine.board().Counters()).c_str(), stderr);
+  BoardCounters counters;
+  std::fputs(machine.Counters(counters) ? FormatCounters(counters).c_str() : "board: the board keeps no counters\n",
+             stderr);
   if (machine.RunsImage()) {
     std::fprintf(stderr, "driver: deepest use of the image's stack %u of %u bytes\n", machine.DeepestStackUse(),
                  machine.StackBytes());
@@ -205,7 +208,8 @@ struct Inputs {
 // A script's run, and how its calls are reported.
 class Runner {
  public:
-  Runner(const Options& o, std::shared_ptr<const DosExecutable> image, std::string name, CaptureWriter* capture)
+  Runner(const Options& o, std::shared_ptr<const DosExecutable> image, std::shared_ptr<const BoardPlugin> board,
+         std::string name, CaptureWriter* capture)
       : o_(o),
         name_(std::move(name)),
         capture_(capture),
@@ -213,7 +217,7 @@ class Runner {
                          o.command != "trace" ? Transcript::None
                          : o.ports            ? Transcript::Ports
                                               : Transcript::Commands,
-                         o.names, o.brief, capture}) {}
+                         o.names, o.brief, capture, std::move(board)}) {}
 
   // The handshake, then the free memory asked for; false (and a message) when
   // the handshake faulted, which ends the run, or that much cannot be left free.
@@ -258,7 +262,7 @@ class Runner {
     }
     if (png && allRan && status_ == kExitOk) {
       std::string error;
-      if (!WriteScreenPng(run_.machine().board(), *png, &error)) {
+      if (!WritePicturePng(run_.machine().Picture(), *png, &error)) {
         if (png->ToStandardOutput()) ReportStandardOutput("the PNG");
         else std::cerr << "vidi: cannot write PNG '" << o_.output << "': " << error << "\n";
         return kExitFault;
@@ -440,6 +444,16 @@ int RunScript(const Options& o) {
       return kExitUsage;
     }
   }
+  std::shared_ptr<const BoardPlugin> board;
+  if (!o.board.empty()) {
+    std::string error;
+    board = BoardPlugin::Load(o.board, &error);
+    if (!board) {
+      close();
+      std::cerr << "vidi: " << error << "\n";
+      return kExitUsage;
+    }
+  }
   // The output is made ready before the run, so that a place it cannot go is
   // said at once; it takes its name only when it is whole.
   OutputFile out;
@@ -470,7 +484,7 @@ int RunScript(const Options& o) {
     }
   }
   OutputFile* const png = o.command == "render" ? &out : nullptr;
-  Runner runner(o, image, name, o.capture.empty() ? nullptr : &capture);
+  Runner runner(o, image, board, name, o.capture.empty() ? nullptr : &capture);
   runner.SetTotal(total);
   if (!runner.Start()) {
     close();
@@ -718,12 +732,14 @@ int Main(const std::vector<std::string>& args) {
     }
     return RunResults(words[0], o.pack, image);
   }
+  if (o.command == "conformance") return RunConformance(words, o);
   if (o.command == "dosbox") {
     o.dosbox.capture = o.capture;
     o.dosbox.png = o.png;
     if (o.dosbox.demo && !words.empty())
       return UsageError("--demo runs SKETCH and no other program; got '" + words[0] + "'", o.command);
     o.dosbox.program = words;
+    o.dosbox.board = o.board;
     o.dosbox.scaleHalves = o.scaleHalves;
     return RunDosBox(o.dosbox);
   }
