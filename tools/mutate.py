@@ -403,6 +403,19 @@ def source_files(tree, folders):
     return files
 
 
+def closing(toks, j, open_text, close_text):
+    """The index of the token that closes the bracket toks[j] opens."""
+    depth = 0
+    for k in range(j, len(toks)):
+        if toks[k].text == open_text:
+            depth += 1
+        elif toks[k].text == close_text:
+            depth -= 1
+            if depth == 0:
+                return k
+    return len(toks) - 1
+
+
 def outside_spans(src, names):
     """Byte ranges of the bodies of the functions `names` defines in src."""
     spans = []
@@ -412,30 +425,11 @@ def outside_spans(src, names):
             continue
         # The body is the brace block after the parameter list (and any
         # qualifiers or initialiser list); a call or a declaration has none.
-        depth, j = 0, i + 1
-        while j < len(toks):
-            if toks[j].text == "(":
-                depth += 1
-            elif toks[j].text == ")":
-                depth -= 1
-                if depth == 0:
-                    break
-            j += 1
-        j += 1
+        j = closing(toks, i + 1, "(", ")") + 1
         while j < len(toks) and toks[j].text not in ("{", ";", ",", ")"):
             j += 1
-        if j >= len(toks) or toks[j].text != "{":
-            continue
-        depth, k = 0, j
-        while k < len(toks):
-            if toks[k].text == "{":
-                depth += 1
-            elif toks[k].text == "}":
-                depth -= 1
-                if depth == 0:
-                    break
-            k += 1
-        spans.append((t.start, toks[min(k, len(toks) - 1)].end))
+        if j < len(toks) and toks[j].text == "{":
+            spans.append((t.start, toks[closing(toks, j, "{", "}")].end))
     return spans
 
 

@@ -122,31 +122,15 @@ bool PluginBoard::Counters(BoardCounters& counters) const {
 
 vidi_board_counters ToPluginCounters(const BoardCounters& c) {
   vidi_board_counters p{};
-  p.words_received = c.wordsReceived;
-  p.words_delivered = c.wordsDelivered;
+  for (const PluginCounterField& f : kPluginCounterFields) p.*f.theirs = c.*f.ours;
   for (size_t i = 0; i < c.commands.size(); ++i) p.commands[i] = c.commands[i];
-  p.unknown_commands = c.unknownCommands;
-  p.pixels_written = c.pixelsWritten;
-  p.resets = c.resets;
-  p.ignored_control_writes = c.ignoredControlWrites;
-  p.writes_while_busy = c.writesWhileBusy;
-  p.reads_not_offered = c.readsNotOffered;
-  p.read_words_abandoned = c.readWordsAbandoned;
   return p;
 }
 
 BoardCounters FromPluginCounters(const vidi_board_counters& p) {
   BoardCounters c;
-  c.wordsReceived = p.words_received;
-  c.wordsDelivered = p.words_delivered;
+  for (const PluginCounterField& f : kPluginCounterFields) c.*f.ours = p.*f.theirs;
   for (size_t i = 0; i < c.commands.size(); ++i) c.commands[i] = p.commands[i];
-  c.unknownCommands = p.unknown_commands;
-  c.pixelsWritten = p.pixels_written;
-  c.resets = p.resets;
-  c.ignoredControlWrites = p.ignored_control_writes;
-  c.writesWhileBusy = p.writes_while_busy;
-  c.readsNotOffered = p.reads_not_offered;
-  c.readWordsAbandoned = p.read_words_abandoned;
   return c;
 }
 

@@ -98,8 +98,25 @@ class PluginBoard final : public BusDevice {
   uint64_t accesses_ = 0;
 };
 
-// The C interface's counters and ours, one to one (the interface has no stray
-// accesses or stalled words: what carries a board counts those).
+// The C interface's counters and ours, one to one, by the interface's names
+// (it has no stray accesses or stalled words: what carries a board counts
+// those); the commands by word apart.
+struct PluginCounterField {
+  const char* name;
+  uint64_t BoardCounters::*ours;
+  uint64_t vidi_board_counters::*theirs;
+};
+constexpr PluginCounterField kPluginCounterFields[] = {
+    {"words_received", &BoardCounters::wordsReceived, &vidi_board_counters::words_received},
+    {"words_delivered", &BoardCounters::wordsDelivered, &vidi_board_counters::words_delivered},
+    {"unknown_commands", &BoardCounters::unknownCommands, &vidi_board_counters::unknown_commands},
+    {"pixels_written", &BoardCounters::pixelsWritten, &vidi_board_counters::pixels_written},
+    {"resets", &BoardCounters::resets, &vidi_board_counters::resets},
+    {"ignored_control_writes", &BoardCounters::ignoredControlWrites, &vidi_board_counters::ignored_control_writes},
+    {"writes_while_busy", &BoardCounters::writesWhileBusy, &vidi_board_counters::writes_while_busy},
+    {"reads_not_offered", &BoardCounters::readsNotOffered, &vidi_board_counters::reads_not_offered},
+    {"read_words_abandoned", &BoardCounters::readWordsAbandoned, &vidi_board_counters::read_words_abandoned},
+};
 vidi_board_counters ToPluginCounters(const BoardCounters& c);
 BoardCounters FromPluginCounters(const vidi_board_counters& c);
 

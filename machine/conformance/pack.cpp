@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "bus/plugin_board.h"
 #include "conformance/cases.h"
 #include "host/capture.h"
 #include "host/output_file.h"
@@ -16,24 +17,6 @@ namespace vidi {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The counters by their names in the plug-in interface (vidi_board_counters),
-// the commands apart.
-struct CounterField {
-  const char* name;
-  uint64_t BoardCounters::*field;
-};
-constexpr CounterField kCounterFields[] = {
-    {"words_received", &BoardCounters::wordsReceived},
-    {"words_delivered", &BoardCounters::wordsDelivered},
-    {"unknown_commands", &BoardCounters::unknownCommands},
-    {"pixels_written", &BoardCounters::pixelsWritten},
-    {"resets", &BoardCounters::resets},
-    {"ignored_control_writes", &BoardCounters::ignoredControlWrites},
-    {"writes_while_busy", &BoardCounters::writesWhileBusy},
-    {"reads_not_offered", &BoardCounters::readsNotOffered},
-    {"read_words_abandoned", &BoardCounters::readWordsAbandoned},
-};
 
 // A case's name is a file name in the pack's folder: letters, digits and '-'.
 bool GoodName(const std::string& name) {
@@ -82,15 +65,15 @@ bool ParseCounters(const std::string& text, BoardCounters& c) {
       continue;
     }
     bool known = false;
-    for (const CounterField& f : kCounterFields) {
+    for (const PluginCounterField& f : kPluginCounterFields) {
       if (name != f.name) continue;
-      if (!ParseNumber(value, c.*f.field)) return false;
+      if (!ParseNumber(value, c.*f.ours)) return false;
       known = true;
       ++seen;
     }
     if (!known) return false;
   }
-  return commands && seen == std::size(kCounterFields);
+  return commands && seen == std::size(kPluginCounterFields);
 }
 
 bool WriteText(const std::string& path, const std::string& text, std::string* error) {
@@ -146,7 +129,7 @@ std::string PackPicturePath(const std::string& dir, const std::string& name) {
 
 std::string PackCountersText(const BoardCounters& c) {
   std::string text;
-  for (const CounterField& f : kCounterFields) text += std::string(f.name) + "=" + std::to_string(c.*f.field) + " ";
+  for (const PluginCounterField& f : kPluginCounterFields) text += std::string(f.name) + "=" + std::to_string(c.*f.ours) + " ";
   std::string commands;
   for (size_t w = 0; w < c.commands.size(); ++w)
     if (c.commands[w] != 0) commands += (commands.empty() ? "" : ",") + std::to_string(w) + ":" + std::to_string(c.commands[w]);
