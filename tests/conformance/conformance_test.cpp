@@ -20,8 +20,8 @@
 #include "conformance/cases.h"
 #include "conformance/pack.h"
 #include "conformance/run.h"
-#include "slurp.h"
-#include "test_folder.h"
+#include "support/slurp.h"
+#include "support/test_folder.h"
 
 namespace vidi {
 namespace {

@@ -520,8 +520,8 @@ TEST(Replay, ABoardPlugInGivenByNameDrawsWhatOurBoardDraws) {
   const fs::path script = fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi";
   const fs::path pack = dir / "demo.pak";
   std::string err;
-  ASSERT_EQ(Vidi(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
-  ASSERT_EQ(Vidi(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
+  ASSERT_EQ(VidiStatus(dir, "pack " + script.string() + " -o " + pack.string(), &err), 0) << err;
+  ASSERT_EQ(VidiStatus(dir, "render --counters " + script.string() + " -o " + (dir / "render.png").string(), &err), 0)
       << err;
   fs::copy_file(VIDI_EXAMPLE_BOARD_PATH, dir / "my-board.so");
   const Replay replay = ReplayUnderDosBox(dir, pack, VIDI_DOS_IMAGE_PATH, {"VIDI_BOARD_LIBRARY=my-board.so"});

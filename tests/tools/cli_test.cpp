@@ -322,11 +322,13 @@ TEST_F(Cli, UsageErrorsSayTheOneWrongThing) {
 }
 
 // A board plug-in stands in for our board on the bus: the example board
-// (tools/example_board) gives the transcript, the counters and the picture
-// ours gives; one that cannot be loaded is said before anything runs.
+// (tools/example_board), given by its file name in the current folder, gives
+// the transcript, the counters and the picture ours gives; one that cannot be
+// loaded is said before anything runs.
 TEST_F(Cli, ABoardPlugInDrawsInPlaceOfOurs) {
   const std::string demo = (fs::path(VIDI_SOURCE_DIR) / "examples" / "demo.vidi").string();
-  const std::string board = std::string(" --board ") + VIDI_EXAMPLE_BOARD_PATH + " ";
+  fs::copy_file(VIDI_EXAMPLE_BOARD_PATH, dir_ / "my-board.so");
+  const std::string board = " --board my-board.so ";
   const RunResult ours = Vidi("trace --names --counters " + demo);
   const RunResult theirs = Vidi("trace --names --counters" + board + demo);
   EXPECT_EQ(theirs.status, 0) << theirs.err;
