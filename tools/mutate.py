@@ -45,7 +45,7 @@ BOARD_FOLDERS = ("machine/board",)
 # the board's own oracle test holds the fast ones to), the test hooks, the
 # screen-line accessors and the counters' text.
 BOARD_OUTSIDE = ("DrawLineReference", "FillRectangleReference", "SetReferenceDrawing", "SetStalled", "PowerOn",
-                 "ScreenPixel", "SetScreenPixel", "RowPixels", "Clear", "FormatCounters", "SetCommandObserver",
+                 "ScreenPixel", "SetScreenPixel", "SetPixelAtRow", "RowPixels", "Clear", "FormatCounters", "SetCommandObserver",
                  "DecoderIdle", "PartialCommand", "FindCommand", "ResetCounters", "TakeWordAtOnce", "GiveWordAtOnce",
                  "ReadyForWord")
 FONT_DATA = {"src/text/stroke_font.cpp", "src/text/controller_font.cpp"}
