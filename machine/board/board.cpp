@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vidi {
 
 namespace {
@@ -103,6 +107,39 @@ void SetRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
 // loops).
 constexpr size_t kMemsetRow = 128;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VIDI_WIDE_STORES 1
+// Rows of 32 bytes and more in 32-byte stores, on a processor that has them
+// (the build assumes only 16-byte ones): chunks one after another from the
+// row's left end, the last one ending at its right end, as PutSegment lays
+// them, so a row of 32 to 64 bytes is two stores.
+template <bool kXor> [[gnu::target("avx2"), gnu::always_inline]] inline void Put32(uint8_t* at, __m256i v) {
+  __m256i* const to = reinterpret_cast<__m256i*>(at);
+  _mm256_storeu_si256(to, kXor ? _mm256_xor_si256(_mm256_loadu_si256(to), v) : v);
+}
+
+template <bool kXor> [[gnu::target("avx2")]] void FillRows32(uint8_t* p, size_t rows, size_t n, uint8_t value) {
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+  const size_t last = n - 32;
+  for (uint8_t* const end = p + rows * Board::kRowStride; p != end; p += Board::kRowStride) {
+    size_t x = 0;
+    for (; x + 32 < last; x += 32) Put32<kXor>(p + x, v);
+    // The last two chunks, which may overlap, both read before either is written.
+    __m256i* const a = reinterpret_cast<__m256i*>(p + x);
+    __m256i* const b = reinterpret_cast<__m256i*>(p + last);
+    const __m256i atA = kXor ? _mm256_xor_si256(_mm256_loadu_si256(a), v) : v;
+    const __m256i atB = kXor ? _mm256_xor_si256(_mm256_loadu_si256(b), v) : v;
+    _mm256_storeu_si256(a, atA);
+    _mm256_storeu_si256(b, atB);
+  }
+}
+
+const bool kHas32ByteStores = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 template <bool kXor>
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
@@ -112,6 +149,12 @@ void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
     SetRows(p, rows, n, value);
     return;
   }
+#ifdef VIDI_WIDE_STORES
+  if (n > 32 && kHas32ByteStores) {
+    FillRows32<kXor>(p, rows, n, value);
+    return;
+  }
+#endif
   uint8_t* const end = p + rows * Board::kRowStride;
   WithChunkFor(n, [&]<typename Chunk>() {
     const Chunk v = Spread<Chunk>(value);
