@@ -85,6 +85,9 @@ void WordByteOrder(CaseHost& h) {
 }
 
 void LowByteLatch(CaseHost& h) {
+  // A high byte first of all completes a word with the power-on latch 0:
+  // command 0, which takes no operands.
+  h.Write(kDataHighOffset, 0x00);
   // The command word 3 after a first low byte 0x99, then x = 5, then r =
   // 0x0105: the latch keeps its 5 for a second high byte.
   h.Write(kDataLowOffset, 0x99);
@@ -741,7 +744,8 @@ const std::vector<ConformanceCase>& ConformanceCases() {
                "the status of an idle board, data reads with no word waiting, the power-on colour", 0,
                IdleStatusAndEmptyReads),
         Hosted("word-byte-order", "words are the high byte times 256 plus the low byte", 0, WordByteOrder),
-        Hosted("low-byte-latch", "the low byte is latched until replaced, and kept for a second high byte", 0,
+        Hosted("low-byte-latch",
+               "the low byte is latched until replaced, kept for a second high byte, and 0 at power-on", 0,
                LowByteLatch),
         Hosted("control-port-other-bytes", "control writes other than 1 change nothing", 0, ControlPortOtherBytes),
         Hosted("init-restores-registers", "command 0 sets colour 15, mode 0 and solid lines, and keeps the picture",
