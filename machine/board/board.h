@@ -111,6 +111,7 @@ class Board final : public BusDevice {
     ConsumeReadWord();
     return true;
   }
+  Board* OwnBoard() override { return this; }
 
   // Picture access. Positions outside the picture read 0 and are not written.
   uint8_t PixelAtRow(int x, int row) const;

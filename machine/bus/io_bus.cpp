@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "board/board.h"
+
 namespace vidi {
 
 void IoBus::Attach(BusObserver& observer) {
@@ -40,7 +42,7 @@ void IoBus::Write(uint16_t offset, uint8_t value) {
 
 void IoBus::SendWord(uint16_t w) {
   Tick();
-  if (!Watched() && device_->TakeWordAtOnce(w)) return;
+  if (!Watched() && (board_ ? board_->TakeWordAtOnce(w) : device_->TakeWordAtOnce(w))) return;
   Accesses accesses{*this};
   SendPolledWord(accesses, w);
 }
@@ -48,7 +50,7 @@ void IoBus::SendWord(uint16_t w) {
 uint16_t IoBus::ReceiveWord() {
   Tick();
   uint16_t w = 0;
-  if (!Watched() && device_->GiveWordAtOnce(w)) return w;
+  if (!Watched() && (board_ ? board_->GiveWordAtOnce(w) : device_->GiveWordAtOnce(w))) return w;
   Accesses accesses{*this};
   return ReceivePolledWord(accesses);
 }

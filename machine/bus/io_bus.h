@@ -33,6 +33,8 @@ struct BusAccess {
   friend bool operator==(const BusAccess&, const BusAccess&) = default;
 };
 
+class Board;  // our own board (board/board.h)
+
 // What sits on the bus: the board, or a stand-in for it.
 class BusDevice {
  public:
@@ -54,6 +56,9 @@ class BusDevice {
     (void)word;
     return false;
   }
+  // Our own board, when it is this device: the bus then reaches its two
+  // functions above by direct calls, inlined into the bus's word path.
+  virtual Board* OwnBoard() { return nullptr; }
 };
 
 class IoBus;
@@ -87,7 +92,8 @@ class IoBus final : public PortIo {
  public:
   static constexpr size_t kMaxObservers = 4;
 
-  IoBus(uint16_t firstPort, BusDevice& device) : first_(firstPort), device_(&device) {}
+  IoBus(uint16_t firstPort, BusDevice& device)
+      : first_(firstPort), device_(&device), board_(device.OwnBoard()) {}
 
   // Observers are shown each access in the order they were attached; an
   // observer is attached to one bus, for the bus's life.
@@ -135,6 +141,7 @@ class IoBus final : public PortIo {
   using Observers = FixedVector<BusObserver*, kMaxObservers>;
   const uint16_t first_;
   BusDevice* const device_;
+  Board* const board_;  // device_, when it is our own board; else null
   Pulse* pulse_ = nullptr;
   Observers attached_;
   Observers before_, after_;  // those to be shown each access, in the order attached
