@@ -112,7 +112,7 @@ constexpr size_t kMemsetRow = 128;
 // Rows of 32 bytes and more in 32-byte stores, on a processor that has them
 // (the build assumes only 16-byte ones): chunks one after another from the
 // row's left end, the last one ending at its right end, as PutSegment lays
-// them, so a row of 32 to 64 bytes is two stores.
+// them, so a row of 33 to 64 bytes is two stores, and one of 32 bytes one.
 template <bool kXor> [[gnu::target("avx2"), gnu::always_inline]] inline void Put32(uint8_t* at, __m256i v) {
   __m256i* const to = reinterpret_cast<__m256i*>(at);
   _mm256_storeu_si256(to, kXor ? _mm256_xor_si256(_mm256_loadu_si256(to), v) : v);
@@ -120,8 +120,13 @@ template <bool kXor> [[gnu::target("avx2"), gnu::always_inline]] inline void Put
 
 template <bool kXor> [[gnu::target("avx2")]] void FillRows32(uint8_t* p, size_t rows, size_t n, uint8_t value) {
   const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+  uint8_t* const end = p + rows * Board::kRowStride;
+  if (n == 32) {  // each row in one store, as a 32-pixel box's rows
+    for (; p != end; p += Board::kRowStride) Put32<kXor>(p, v);
+    return;
+  }
   const size_t last = n - 32;
-  for (uint8_t* const end = p + rows * Board::kRowStride; p != end; p += Board::kRowStride) {
+  for (; p != end; p += Board::kRowStride) {
     size_t x = 0;
     for (; x + 32 < last; x += 32) Put32<kXor>(p + x, v);
     // The last two chunks, which may overlap, both read before either is written.
@@ -150,7 +155,7 @@ void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
     return;
   }
 #ifdef VIDI_WIDE_STORES
-  if (n > 32 && kHas32ByteStores) {
+  if (n >= 32 && kHas32ByteStores) {
     FillRows32<kXor>(p, rows, n, value);
     return;
   }
