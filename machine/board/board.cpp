@@ -190,39 +190,39 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 // ---- the command table -------------------------------------------------------
 
 // Every command the board knows: its word, name and operand count, and what it
-// does once its operands are in (`c` holds the command word, then the
+// does once its operands are in (`c` points to the command word, then the
 // operands). A block command goes on to its pixel words by setting the phase;
 // every other one is complete when its handler returns.
 struct Board::CommandTable {
-  using Words = std::vector<uint16_t>;
+  using Words = const uint16_t*;
   struct Row {
     BoardCommandSpec spec;
-    void (*run)(Board& b, const Words& c);
+    void (*run)(Board& b, Words c);
   };
 
   static constexpr Row kRows[] = {
-      {{kBoardInit, "init", 0}, [](Board& b, const Words&) { b.ResetRegisters(); }},
-      {{kBoardPoint, "point", 2}, [](Board& b, const Words& c) { b.Plot(Signed(c[1]), Signed(c[2]), b.colour_); }},
+      {{kBoardInit, "init", 0}, [](Board& b, Words) { b.ResetRegisters(); }},
+      {{kBoardPoint, "point", 2}, [](Board& b, Words c) { b.Plot(Signed(c[1]), Signed(c[2]), b.colour_); }},
       {{kBoardLine, "line", 4},
-       [](Board& b, const Words& c) { b.DrawLine(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4])); }},
+       [](Board& b, Words c) { b.DrawLine(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4])); }},
       {{kBoardRectangle, "rectangle", 4},
-       [](Board& b, const Words& c) { b.FillRectangle(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4])); }},
-      {{kBoardColour, "colour", 1}, [](Board& b, const Words& c) { b.colour_ = static_cast<uint8_t>(c[1] & 0x0F); }},
-      {{kBoardWriteMode, "write mode", 1}, [](Board& b, const Words& c) { b.mode_ = c[1]; }},
+       [](Board& b, Words c) { b.FillRectangle(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4])); }},
+      {{kBoardColour, "colour", 1}, [](Board& b, Words c) { b.colour_ = static_cast<uint8_t>(c[1] & 0x0F); }},
+      {{kBoardWriteMode, "write mode", 1}, [](Board& b, Words c) { b.mode_ = c[1]; }},
       {{kBoardReadBlock, "block read", 4},
-       [](Board& b, const Words& c) {
+       [](Board& b, Words c) {
          b.block_ = MakeBlock(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
          b.offerWait_ = b.busyPolls_;
          b.phase_ = Phase::BlockOut;
        }},
       {{kBoardWriteBlock, "block write", 4},
-       [](Board& b, const Words& c) {
+       [](Board& b, Words c) {
          b.block_ = MakeBlock(Signed(c[1]), Signed(c[2]), Signed(c[3]), Signed(c[4]));
          b.phase_ = Phase::BlockIn;
        }},
-      {{kBoardSolidLines, "solid lines", 1}, [](Board& b, const Words&) { b.pattern_.fill(0xFFFF); }},
+      {{kBoardSolidLines, "solid lines", 1}, [](Board& b, Words) { b.pattern_.fill(0xFFFF); }},
       {{kBoardLinePattern, "line pattern", 16},
-       [](Board& b, const Words& c) { std::copy(c.begin() + 1, c.end(), b.pattern_.begin()); }},
+       [](Board& b, Words c) { std::copy(c + 1, c + 17, b.pattern_.begin()); }},
   };
 
   static_assert(
@@ -714,8 +714,25 @@ void Board::StartCommand(uint16_t word) {
 }
 
 void Board::Execute() {
-  CommandTable::Find(command_[0])->run(*this, command_);
+  CommandTable::Find(command_[0])->run(*this, command_.data());
   if (phase_ != Phase::BlockIn && phase_ != Phase::BlockOut) Complete();
+}
+
+// What the words of a whole command, given one by one to an idle decoder
+// with no wait between them, would do: false, and nothing done, where they
+// are not one command the board knows, with all its operands. The words are
+// kept in command_ only for a block that follows and for the observer.
+bool Board::TakeCommand(const uint16_t* words, size_t n) {
+  const CommandTable::Row* row = CommandTable::Find(words[0]);
+  if (row == nullptr || static_cast<size_t>(row->spec.operands) + 1 != n) return false;
+  counters_.wordsReceived += n;
+  ++counters_.commands[words[0]];
+  lowLatch_ = static_cast<uint8_t>(words[n - 1]);
+  operandsWanted_ = n - 1;
+  row->run(*this, words);
+  if (phase_ != Phase::Idle || observer_) command_.assign(words, words + n);
+  if (phase_ == Phase::Idle) Complete();
+  return true;
 }
 
 void Board::Complete() {

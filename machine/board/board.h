@@ -102,6 +102,15 @@ class Board final : public BusDevice {
     DecodeWord(w);
     return true;
   }
+  // Words sent so one after another: a whole command at an idle decoder
+  // that takes words without a wait goes to its handler in one step; other
+  // words are taken one by one while the board is ready for them.
+  size_t TakeWordsAtOnce(const uint16_t* words, size_t n) override {
+    if (n != 0 && phase_ == Phase::Idle && busyPolls_ == 0 && ReadyForWord() && TakeCommand(words, n)) return n;
+    size_t taken = 0;
+    while (taken < n && TakeWordAtOnce(words[taken])) ++taken;
+    return taken;
+  }
   // A word of a block being read, in one call, when a status read now would
   // say one is waiting: what that status read and the two data reads do.
   bool GiveWordAtOnce(uint16_t& word) override {
@@ -202,6 +211,7 @@ class Board final : public BusDevice {
     DecodeOtherWord(word);
   }
   void DecodeOtherWord(uint16_t word);
+  bool TakeCommand(const uint16_t* words, size_t n);
   void StartCommand(uint16_t word);
   void Execute();
   void Complete();

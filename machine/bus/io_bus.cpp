@@ -47,6 +47,18 @@ void IoBus::SendWord(uint16_t w) {
   SendPolledWord(accesses, w);
 }
 
+void IoBus::SendWords(const uint16_t* words, size_t n) {
+  // At once only where no tick among the words' runs the pulse's callback:
+  // it may stop the call between two of them.
+  if (!Watched() && (pulse_ == nullptr || pulse_->Quiet(n))) {
+    const size_t taken = board_ ? board_->TakeWordsAtOnce(words, n) : device_->TakeWordsAtOnce(words, n);
+    if (pulse_) pulse_->TickQuietly(taken);
+    words += taken;
+    n -= taken;
+  }
+  for (size_t i = 0; i < n; ++i) SendWord(words[i]);
+}
+
 uint16_t IoBus::ReceiveWord() {
   Tick();
   uint16_t w = 0;

@@ -49,6 +49,13 @@ class BusDevice {
   // would do and return true; otherwise it does nothing and returns false,
   // and the bus makes the accesses.
   virtual bool TakeWordAtOnce(uint16_t) { return false; }
+  // Words sent so one after another: as many of them, from the first, as the
+  // device takes at once; returns how many.
+  virtual size_t TakeWordsAtOnce(const uint16_t* words, size_t n) {
+    size_t taken = 0;
+    while (taken < n && TakeWordAtOnce(words[taken])) ++taken;
+    return taken;
+  }
   // A word received the same way: where a status read would now find a word
   // waiting, it may do what the three reads would do, put the word in `word`
   // and return true; otherwise it does nothing and returns false.
@@ -56,7 +63,7 @@ class BusDevice {
     (void)word;
     return false;
   }
-  // Our own board, when it is this device: the bus then reaches its two
+  // Our own board, when it is this device: the bus then reaches its
   // functions above by direct calls, inlined into the bus's word path.
   virtual Board* OwnBoard() { return nullptr; }
 };
@@ -114,6 +121,7 @@ class IoBus final : public PortIo {
     Write(Offset(port), value);
   }
   void SendWord(uint16_t w) override;
+  void SendWords(const uint16_t* words, size_t n) override;
   uint16_t ReceiveWord() override;
 
   // One access by offset, shown to the observers before and after it.

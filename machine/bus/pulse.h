@@ -28,6 +28,10 @@ class Pulse {
   void Tick() {
     if (--countdown_ == 0) Fire();
   }
+  // Whether the next n ticks would all pass without running the callback.
+  bool Quiet(uint64_t n) const { return countdown_ > n; }
+  // n ticks that Quiet(n) or more said would not run it.
+  void TickQuietly(uint64_t n) { countdown_ -= n; }
 
  private:
   void Fire() {

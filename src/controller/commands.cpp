@@ -50,9 +50,7 @@ void EmitPoint(Driver& d, int16_t x, int16_t y) {
 }
 
 void EmitPointUnsynced(Driver& d, int16_t x, int16_t y) {
-  SendWord(d, kCommandPoint);
-  SendSigned(d, x);
-  SendSigned(d, ControllerRow(y));
+  SendWords(d, kCommandPoint, x, ControllerRow(y));
 }
 
 void EmitLine(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -86,11 +84,7 @@ void EmitRectInvert(Driver& d, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void SendBlockHeader(Driver& d, uint16_t command, int16_t x1, int16_t r1, int16_t x2,
                      int16_t r2) {
-  SendWord(d, command);
-  SendSigned(d, x1);
-  SendSigned(d, r1);
-  SendSigned(d, x2);
-  SendSigned(d, r2);
+  SendWords(d, command, x1, r1, x2, r2);
 }
 
 }  // namespace vidi

@@ -12,6 +12,17 @@ namespace vidi {
 // data port and its high byte to the high data port, back to back.
 void SendWord(Driver& d, uint16_t w);
 
+// The words, each sent as SendWord sends it, in order: on ports that take
+// several words in one call (the native build's bus), in one call.
+template <typename... Words> void SendWords(Driver& d, Words... words) {
+  if constexpr (PortIo::kSendsWordsTogether) {
+    const uint16_t all[] = {static_cast<uint16_t>(words)...};
+    d.platform.ports.SendWords(all, sizeof...(words));
+  } else {
+    (SendWord(d, static_cast<uint16_t>(words)), ...);
+  }
+}
+
 // Waits until a word is waiting, then reads its low and its high byte.
 uint16_t ReceiveWord(Driver& d);
 

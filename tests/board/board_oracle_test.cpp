@@ -8,12 +8,14 @@
 // every width, narrow to wider than the screen, are drawn often.
 // Rectangles of whole rows, which the fast board keeps as marks of their
 // colour, are drawn often, and small blocks are written over them and read
-// back from both boards, which must deliver the same words.
+// back from both boards, which must deliver the same words. The fast board
+// takes each command's words in one call, as the bus gives them to it.
 //
 // VIDI_ORACLE_PRIMITIVES sets how many commands are drawn: millions in an
 // optimised build, fewer in the sanitizer and coverage builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +127,17 @@ void Send(Board& board, const std::vector<int>& words) {
   }
 }
 
+// The words as the bus gives them to our board when nothing watches it: the
+// command's own words in one call, a block's pixel words in another.
+void SendAtOnce(Board& board, const std::vector<int>& words) {
+  const std::vector<uint16_t> w(words.begin(), words.end());
+  const BoardCommandSpec* spec = Board::FindCommand(w[0]);
+  const size_t head = spec ? std::min(w.size(), static_cast<size_t>(spec->operands) + 1) : w.size();
+  size_t taken = board.TakeWordsAtOnce(w.data(), head);
+  if (taken == head) taken += board.TakeWordsAtOnce(w.data() + head, w.size() - head);
+  EXPECT_EQ(taken, w.size()) << "a board without waits takes every word of a command at once";
+}
+
 // The words a block read delivers, read to its end.
 std::vector<uint16_t> ReadBack(Board& board) {
   std::vector<uint16_t> words;
@@ -145,7 +158,7 @@ void StartBatch(int batch, Board& fast, Board& reference) {
 
 // Sends a command to both boards; false when they deliver different words.
 bool SendToBoth(Board& fast, Board& reference, const std::vector<int>& words) {
-  Send(fast, words);
+  SendAtOnce(fast, words);
   Send(reference, words);
   return ReadBack(fast) == ReadBack(reference);
 }

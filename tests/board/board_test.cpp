@@ -218,6 +218,84 @@ TEST(BoardAtOnce, AWordTakenOrGivenAtOnceDoesWhatItsAccessesDo) {
   }
 }
 
+// Words taken at once, in one call, do what they do sent one by one through
+// the ports: a whole command at an idle board that makes no wait goes to its
+// handler in one step, other words go one by one while the board is ready.
+// Two boards get the same words: one through its ports, the other in one call
+// and through its ports for what it did not take. The words `after` go to both
+// through their ports, a block's words are read to its end, and a lone high
+// byte then shows the low byte each board latched.
+TEST(BoardAtOnce, WordsTakenAtOnceDoWhatTheirAccessesDo) {
+  const auto send = [](Board& b, uint16_t w) {
+    for (int polls = 0; (b.Read(kControlOffset) & kStatusAcceptsWord) == 0 && polls < kPollLimit; ++polls) {
+    }
+    b.Write(kDataLowOffset, static_cast<uint8_t>(w));
+    b.Write(kDataHighOffset, static_cast<uint8_t>(w >> 8));
+  };
+  using Words = std::vector<uint16_t>;
+  struct Case {
+    const char* name;
+    uint32_t busy;
+    Words before, words, after;
+    size_t taken;  // of `words`, at once
+  };
+  const Words pattern = {kBoardLinePattern, 0xF0F0, 0xFF00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  const Case cases[] = {
+      {"rectangle", 0, {kBoardColour, 6}, {kBoardRectangle, 3, 4, 40, 9}, {}, 5},
+      {"rectangle of whole rows", 0, {}, {kBoardRectangle, 0, 4, 1023, 6}, {kBoardPoint, 5, 5}, 5},
+      {"exclusive-or rectangle", 0, {kBoardWriteMode, 3, kBoardRectangle, 0, 0, 9, 9}, {kBoardRectangle, 5, 5, 50, 7},
+       {}, 5},
+      {"point", 0, {}, {kBoardPoint, 7, 8}, {}, 3},
+      {"line", 0, {}, {kBoardLine, 0xFFF0, 3, 900, 40}, {}, 5},
+      {"init", 0, {kBoardColour, 3, kBoardWriteMode, 3}, {kBoardInit}, {}, 1},
+      {"line pattern", 0, {}, pattern, {kBoardLine, 0, 0, 500, 1}, 17},
+      {"block read", 0, {kBoardColour, 4, kBoardRectangle, 0, 0, 1, 0}, {kBoardReadBlock, 0, 0, 2, 1}, {}, 5},
+      {"block write", 0, {}, {kBoardWriteBlock, 1, 1, 2, 2}, {5, 6, 7, 0x0108}, 5},
+      {"block write with its pixels", 0, {}, {kBoardWriteBlock, 1, 1, 2, 2, 5, 6, 7, 8}, {}, 9},
+      {"two commands", 0, {}, {kBoardColour, 9, kBoardPoint, 1, 1}, {}, 5},
+      {"part of a command", 0, {}, {kBoardLine, 1, 2}, {30, 40}, 3},
+      {"the rest of a command", 0, {kBoardLine, 1, 2}, {30, 40}, {}, 2},
+      {"an unknown command", 0, {}, {99, 0x1234, 2}, {}, 3},
+      {"a command and more", 0, {}, {kBoardColour, 9, 0x3412}, {}, 3},
+      {"while a block is offered", 0, {kBoardReadBlock, 0, 0, 1, 0}, {kBoardPoint, 3, 3}, {}, 0},
+      {"busy", 1, {}, {kBoardRectangle, 3, 4, 40, 9}, {}, 1},
+      {"no words", 0, {kBoardColour}, {}, {2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board ports, atOnce;
+    std::vector<Words> seen[2];
+    for (Board* b : {&ports, &atOnce}) {
+      std::vector<Words>& mine = seen[b == &atOnce];
+      b->SetCommandObserver([&mine](const Words& w) { mine.push_back(w); });
+      b->SetBusyPolls(c.busy);
+      for (uint16_t w : c.before) send(*b, w);
+      (void)b->Read(kControlOffset);  // a busy board then takes its next word
+    }
+    for (uint16_t w : c.words) send(ports, w);
+    const size_t taken = atOnce.TakeWordsAtOnce(c.words.data(), c.words.size());
+    EXPECT_EQ(taken, c.taken);
+    for (size_t i = taken; i < c.words.size(); ++i) send(atOnce, c.words[i]);
+    Words read[2];
+    for (Board* b : {&ports, &atOnce}) {
+      for (uint16_t w : c.after) send(*b, w);
+      while (b->PendingReadWords() != 0) {
+        const uint8_t low = b->Read(kDataLowOffset);
+        read[b == &atOnce].push_back(static_cast<uint16_t>(b->Read(kDataHighOffset) << 8 | low));
+      }
+      b->Write(kDataHighOffset, 0);
+    }
+    EXPECT_EQ(read[0], read[1]);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(ports.PartialCommand(), atOnce.PartialCommand());
+    EXPECT_EQ(FormatCounters(ports.Counters()), FormatCounters(atOnce.Counters()));
+    EXPECT_EQ(ports.Colour(), atOnce.Colour());
+    EXPECT_EQ(ports.WriteMode(), atOnce.WriteMode());
+    EXPECT_EQ(ports.LinePattern(), atOnce.LinePattern());
+    EXPECT_EQ(ports.Picture(), atOnce.Picture());
+  }
+}
+
 TEST_F(BoardTest, PointLandsOnTheControllerRowCountedFromTheBottom) {
   struct Case { int x, row; };
   for (Case c : {Case{0, 0}, Case{1023, 1023}, Case{0, 1023}, Case{700, 3}}) {

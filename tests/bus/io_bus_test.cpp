@@ -126,6 +126,47 @@ TEST_F(BusTest, APulseTicksOnceAnEntryOfTheBus) {
   EXPECT_EQ(moments, 2);
 }
 
+// Words sent in one call go to the device at once where nothing watches each
+// access and no tick among them is the pulse's moment, which may stop the call
+// between two words: otherwise each goes as SendWord sends it.
+TEST_F(BusTest, WordsSentTogetherGoAtOnceOnlyWhereNoObserverOrMomentFallsAmongThem) {
+  Pulse pulse;
+  std::vector<size_t> momentsAt;  // words the device had at each moment
+  pulse.Set([&] {
+    momentsAt.push_back(device.words.size());
+    return momentsAt.size() < 2;
+  }, 4);
+  bus.SetPulse(&pulse);
+  const uint16_t words[] = {1, 2, 3};
+  device.ready = true;
+  bus.SendWords(words, 3);  // ticks 1 to 3: at once
+  EXPECT_EQ(device.words, (std::vector<uint16_t>{1, 2, 3}));
+  EXPECT_TRUE(momentsAt.empty());
+  bus.SendWords(words, 3);  // tick 4 is a moment, before the first word
+  EXPECT_EQ(momentsAt, (std::vector<size_t>{3}));
+  EXPECT_EQ(device.words.size(), 6u);
+  EXPECT_THROW(bus.SendWords(words, 3), HostStopped) << "tick 8, before the second word, says stop";
+  EXPECT_EQ(device.words, (std::vector<uint16_t>{1, 2, 3, 1, 2, 3, 1}));
+  EXPECT_EQ(momentsAt, (std::vector<size_t>{3, 7}));
+  EXPECT_TRUE(device.accesses.empty());
+
+  std::vector<std::string> seen;
+  Log watching("watching", seen);
+  watching.Watch(true);
+  bus.Attach(watching);
+  device.words.clear();
+  device.replies = {kStatusAcceptsWord, kStatusAcceptsWord};
+  bus.SendWords(words, 2);
+  EXPECT_TRUE(device.words.empty());
+  EXPECT_EQ(device.accesses, (std::vector<BusAccess>{{false, kControlOffset, kStatusAcceptsWord},
+                                                     {true, kDataLowOffset, 1},
+                                                     {true, kDataHighOffset, 0},
+                                                     {false, kControlOffset, kStatusAcceptsWord},
+                                                     {true, kDataLowOffset, 2},
+                                                     {true, kDataHighOffset, 0}}));
+  EXPECT_EQ(seen.size(), 2 * device.accesses.size());
+}
+
 TEST_F(BusTest, ATapPausedStillPassesAccessesOnAndClearEmptiesItsList) {
   bus.Attach(tap);
   bus.Out(kDataPortLow, 1);

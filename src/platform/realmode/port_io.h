@@ -15,6 +15,12 @@ class PortIo {
   void Out(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "d"(port)); }
   void SendWord(uint16_t w) { SendPolledWord(*this, w); }
   uint16_t ReceiveWord() { return ReceivePolledWord(*this); }
+  // The driver sends a command's words here with a call each (see SendWords
+  // in controller/link.h): gathered first, they would only cost stack.
+  static constexpr bool kSendsWordsTogether = false;
+  void SendWords(const uint16_t* words, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) SendWord(words[i]);
+  }
 };
 
 }  // namespace vidi
