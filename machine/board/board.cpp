@@ -121,8 +121,16 @@ template <bool kXor> [[gnu::target("avx2"), gnu::always_inline]] inline void Put
 template <bool kXor> [[gnu::target("avx2")]] void FillRows32(uint8_t* p, size_t rows, size_t n, uint8_t value) {
   const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
   uint8_t* const end = p + rows * Board::kRowStride;
-  if (n == 32) {  // each row in one store, as a 32-pixel box's rows
-    for (; p != end; p += Board::kRowStride) Put32<kXor>(p, v);
+  if (n == 32) {  // each row in one store, as a 32-pixel box's rows; four rows a turn, whose count and branch cost
+                  // as much as a store
+    constexpr size_t kStride = Board::kRowStride;
+    for (; rows >= 4; rows -= 4, p += 4 * kStride) {
+      Put32<kXor>(p, v);
+      Put32<kXor>(p + kStride, v);
+      Put32<kXor>(p + 2 * kStride, v);
+      Put32<kXor>(p + 3 * kStride, v);
+    }
+    for (; p != end; p += kStride) Put32<kXor>(p, v);
     return;
   }
   const size_t last = n - 32;
