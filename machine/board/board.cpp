@@ -738,9 +738,18 @@ bool Board::TakeCommand(const uint16_t* words, size_t n) {
   lowLatch_ = static_cast<uint8_t>(words[n - 1]);
   operandsWanted_ = n - 1;
   row->run(*this, words);
-  if (phase_ != Phase::Idle || observer_) command_.assign(words, words + n);
+  if (phase_ == Phase::Idle && !observer_) return true;  // command_ is empty at an idle decoder, and stays so
+  command_.assign(words, words + n);
   if (phase_ == Phase::Idle) Complete();
   return true;
+}
+
+// Kept out of TakeWordsAtOnce, so that a whole command's path there saves no
+// registers for this loop.
+[[gnu::noinline]] size_t Board::TakeWordsOneByOne(const uint16_t* words, size_t n) {
+  size_t taken = 0;
+  while (taken < n && TakeWordAtOnce(words[taken])) ++taken;
+  return taken;
 }
 
 void Board::Complete() {

@@ -107,9 +107,7 @@ class Board final : public BusDevice {
   // words are taken one by one while the board is ready for them.
   size_t TakeWordsAtOnce(const uint16_t* words, size_t n) override {
     if (n != 0 && phase_ == Phase::Idle && busyPolls_ == 0 && ReadyForWord() && TakeCommand(words, n)) return n;
-    size_t taken = 0;
-    while (taken < n && TakeWordAtOnce(words[taken])) ++taken;
-    return taken;
+    return TakeWordsOneByOne(words, n);
   }
   // A word of a block being read, in one call, when a status read now would
   // say one is waiting: what that status read and the two data reads do.
@@ -212,6 +210,7 @@ class Board final : public BusDevice {
   }
   void DecodeOtherWord(uint16_t word);
   bool TakeCommand(const uint16_t* words, size_t n);
+  size_t TakeWordsOneByOne(const uint16_t* words, size_t n);
   void StartCommand(uint16_t word);
   void Execute();
   void Complete();
