@@ -121,15 +121,11 @@ template <bool kXor> [[gnu::target("avx2"), gnu::always_inline]] inline void Put
 template <bool kXor> [[gnu::target("avx2")]] void FillRows32(uint8_t* p, size_t rows, size_t n, uint8_t value) {
   const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
   uint8_t* const end = p + rows * Board::kRowStride;
-  if (n == 32) {  // each row in one store, as a 32-pixel box's rows; four rows a turn, whose count and branch cost
-                  // as much as a store
-    constexpr size_t kStride = Board::kRowStride;
-    for (; rows >= 4; rows -= 4, p += 4 * kStride) {
-      Put32<kXor>(p, v);
-      Put32<kXor>(p + kStride, v);
-      Put32<kXor>(p + 2 * kStride, v);
-      Put32<kXor>(p + 3 * kStride, v);
-    }
+  if (n == 32) {  // each row in one store, as a 32-pixel box's rows; eight rows a turn, as a turn's count and branch
+                  // cost as much as a store
+    constexpr size_t kStride = Board::kRowStride, kTurn = 8;
+    for (; rows >= kTurn; rows -= kTurn, p += kTurn * kStride)
+      for (size_t k = 0; k < kTurn; ++k) Put32<kXor>(p + k * kStride, v);
     for (; p != end; p += kStride) Put32<kXor>(p, v);
     return;
   }
@@ -153,21 +149,12 @@ const bool kHas32ByteStores = [] {
 }();
 #endif
 
+// The rows in the widest chunk that n holds (WithChunkFor), 16 bytes at most.
 template <bool kXor>
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
-void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
-  if (!kXor && n > kMemsetRow) {
-    SetRows(p, rows, n, value);
-    return;
-  }
-#ifdef VIDI_WIDE_STORES
-  if (n >= 32 && kHas32ByteStores) {
-    FillRows32<kXor>(p, rows, n, value);
-    return;
-  }
-#endif
+void FillRowsInChunks(uint8_t* p, size_t rows, size_t n, uint8_t value) {
   uint8_t* const end = p + rows * Board::kRowStride;
   WithChunkFor(n, [&]<typename Chunk>() {
     const Chunk v = Spread<Chunk>(value);
@@ -179,6 +166,20 @@ void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
     const size_t last = n - sizeof(Chunk);
     for (uint8_t* q = p; q != end; q += Board::kRowStride) PutTwo<Chunk, kXor>(q, q + last, v);
   });
+}
+
+template <bool kXor> void FillRows(uint8_t* p, size_t rows, size_t n, uint8_t value) {
+  if (!kXor && n > kMemsetRow) {
+    SetRows(p, rows, n, value);
+    return;
+  }
+#ifdef VIDI_WIDE_STORES
+  if (n >= 32 && kHas32ByteStores) {
+    FillRows32<kXor>(p, rows, n, value);
+    return;
+  }
+#endif
+  FillRowsInChunks<kXor>(p, rows, n, value);
 }
 
 // A flat line whose rows hold runs of at least this many of its pixels, on
