@@ -63,22 +63,18 @@ void DecodeCall(const uint8_t* record, ScriptCall& call) {
 
 ScriptCall CallList::operator[](size_t i) const { return DecodeCall(starts_[i]); }
 
-void CallList::Append(std::span<const uint8_t> record) {
-  if (blocks_.empty() || blockUsed_ + record.size() > blockSize_) {
-    blockSize_ = std::max(kBlockBytes, record.size());
-    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(blockSize_));
-    blockUsed_ = 0;
-    heldBytes_ += blockSize_;
-  }
-  uint8_t* at = blocks_.back().get() + blockUsed_;
-  CopyBytes(at, record.data(), record.size());
-  blockUsed_ += record.size();
-  starts_.push_back(at);
+void CallList::NewBlock(size_t bytes) {
+  blockSize_ = std::max(kBlockBytes, bytes);
+  blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(blockSize_));
+  block_ = blocks_.back().get();
+  blockUsed_ = 0;
+  heldBytes_ += blockSize_;
 }
 
 void CallList::clear() {
   blocks_.clear();
   starts_.clear();
+  block_ = nullptr;
   blockSize_ = blockUsed_ = heldBytes_ = 0;
 }
 

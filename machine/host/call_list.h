@@ -72,6 +72,17 @@ const ArgList& ArgsOf(int index);
 // Reads a call back from its record, into `call` or as a new one.
 void DecodeCall(const uint8_t* record, ScriptCall& call);
 ScriptCall DecodeCall(const uint8_t* record);
+// Reads the line, the text and the words of a record into `call`, which holds
+// a call decoded from a record of the same operation, all of whose arguments
+// are numbers: all else of it is the same.
+inline void DecodeWords(const uint8_t* record, ScriptCall& call) {
+  call.line = static_cast<int>(Load32(record));
+  const uint32_t textBytes = Load32(record + 5);
+  call.text = std::string_view(reinterpret_cast<const char*>(record + kRecordHeadBytes), textBytes);
+  const uint8_t* const words = record + kRecordHeadBytes + textBytes;
+  ScriptArg* const args = call.args.data();
+  for (size_t i = 0; i < call.args.size(); ++i) args[i].word = Load16(words + 2 * i);
+}
 
 // Copies n bytes. The short lengths of a script's lines and records are
 // copied by two overlapping moves of 8 or 16 bytes, inline: a call of memcpy
@@ -106,7 +117,16 @@ class CallList {
       // between two: the record some calls ahead is asked for now, so that it
       // is in the cache when its turn comes.
       if (index_ + kAhead < list_->starts_.size()) __builtin_prefetch(list_->starts_[index_ + kAhead]);
-      DecodeCall(list_->starts_[index_], call_);
+      const uint8_t* const record = list_->starts_[index_];
+      // A script calls the same operation many times in a row: of its calls
+      // of numbers only, all but the first take only their words.
+      const int index = record[4];
+      if (index == decoded_ && ArgsOf(index).numbers) {
+        DecodeWords(record, call_);
+      } else {
+        DecodeCall(record, call_);
+        decoded_ = index;
+      }
       return call_;
     }
     Iterator& operator++() {
@@ -120,6 +140,7 @@ class CallList {
     const CallList* list_;
     size_t index_;
     mutable ScriptCall call_;
+    mutable int decoded_ = -1;  // the index in HostCalls() of the call in call_
   };
 
   size_t size() const { return starts_.size(); }
@@ -130,15 +151,25 @@ class CallList {
   void clear();
 
   // Adds a call's record, as ScriptParser::Record gives it.
-  void Append(std::span<const uint8_t> record);
+  void Append(std::span<const uint8_t> record) {
+    if (record.size() > blockSize_ - blockUsed_) NewBlock(record.size());
+    uint8_t* const at = block_ + blockUsed_;
+    CopyBytes(at, record.data(), record.size());
+    blockUsed_ += record.size();
+    starts_.push_back(at);
+  }
   // Bytes held, for the calls and their index.
   size_t BytesHeld() const;
 
  private:
   static constexpr size_t kBlockBytes = 1 << 20;
 
+  // Starts a block with room for a record of `bytes`.
+  void NewBlock(size_t bytes);
+
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
-  size_t blockSize_ = 0;  // of the last block
+  uint8_t* block_ = nullptr;  // the last block
+  size_t blockSize_ = 0;      // of the last block, 0 before the first
   size_t blockUsed_ = 0;
   size_t heldBytes_ = 0;
   std::vector<const uint8_t*> starts_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -109,6 +110,26 @@ const NameIndex& Names() {
   static const NameIndex index;
   return index;
 }
+
+// The numbers each argument takes without a warning, by the call's index.
+struct NumberRange {
+  int32_t least = 0;
+  uint32_t span = 0;  // greatest - least
+  bool Holds(int32_t value) const { return static_cast<uint32_t>(value - least) <= span; }
+};
+using NumberRanges = std::array<NumberRange, kMaxArgs>;
+
+// Made before main, from tables that are constant data.
+const std::array<NumberRanges, kSlotCount + 1> kNumberRanges = [] {
+  std::array<NumberRanges, kSlotCount + 1> all{};
+  const std::span<const Operation> calls = HostCalls();
+  for (size_t i = 0; i < calls.size(); ++i)
+    for (int a = 0; a < calls[i].ArgCount(); ++a) {
+      const HostArgKind& kind = HostKind(calls[i].args[a].kind);
+      all[i][static_cast<size_t>(a)] = {kind.least, static_cast<uint32_t>(kind.greatest - kind.least)};
+    }
+  return all;
+}();
 
 // ---- warnings ----------------------------------------------------------------
 
@@ -348,6 +369,7 @@ class ScriptParser::Impl {
       if (index == NameIndex::kNotFound) return false;
       last_.Remember(name, static_cast<size_t>(p - name), index);
     }
+    if (!keepText_ && ArgsOf(index).numbers) return QuickNumbersLine(p, end, index);
     // Copies of what the loop reads, which its byte stores could otherwise
     // change for all the compiler knows.
     const ArgList list = ArgsOf(index);
@@ -362,18 +384,8 @@ class ScriptParser::Impl {
     uint8_t args[kQuickArgBytes];
     uint8_t* a = keepText ? args : text;
     uint8_t* t = text;
-    int i = 0;
-    if (keepText) {
-      t = std::copy(name, p, t);
-    } else if (list.numbers) {
-      // Numbers only, no text: the usual line, in the loop it needs.
-      for (; i < list.count; ++i) {
-        if (*p != ' ') return false;
-        ++p;
-        if (!QuickNumber(p, HostKind(list.kinds[i]), a)) return false;
-      }
-    }
-    for (; i < list.count; ++i) {
+    if (keepText) t = std::copy(name, p, t);
+    for (int i = 0; i < list.count; ++i) {
       const Written form = list.written[i];
       if (form == Written::Nothing) continue;
       if (*p != ' ') return false;  // one space; a wider gap is the full parse's
@@ -395,13 +407,49 @@ class ScriptParser::Impl {
     return true;
   }
 
-  // The number of decimal digits at p, with their value, when there are one to
-  // five; else 0. Six bytes from p can be read (the line is padded). Numbers'
-  // lengths vary from one to the next, so a loop that stops at the first
-  // non-digit mispredicts its end once a number: the digits are taken without
-  // a branch on where they end.
-  static int QuickDigits(const char* p, int32_t& value) {
-    const auto digit = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(p[i])) - '0'; };
+  // The rest of a line, from p after the name, of a call whose arguments are
+  // all numbers, the usual line, when the parser keeps no text. The words
+  // are gathered in registers, four to a 64-bit word, first in the low bits,
+  // and stored once they all are: a store of theirs can change nothing the
+  // loop reads, and none is read back in pieces.
+  bool QuickNumbersLine(const char* p, const char* end, int index) {
+    const int count = ArgsOf(index).count;
+    const NumberRanges& ranges = kNumberRanges[static_cast<size_t>(index)];
+    uint64_t low = 0, high = 0;
+    for (int i = 0; i < count; ++i) {
+      if (*p != ' ') return false;
+      ++p;
+      int32_t value = 0;
+      if (!QuickValue(p, value)) return false;
+      if (!ranges[static_cast<size_t>(i)].Holds(value)) return false;  // the full parse's, which warns
+      const uint64_t word = WordOf(value);
+      if (i < 4) low |= word << (16 * i);
+      else high |= word << (16 * (i - 4));
+    }
+    if (!RestIsComment(p, end)) return false;
+    if (checkOnly_) return true;
+    uint8_t* const record = quick_.data();
+    StoreRecordHead(record, lineNumber_, index, 0);
+    Store64(record + kRecordHeadBytes, low);  // words past the count are 0, not the record's
+    Store64(record + kRecordHeadBytes + 8, high);
+    quickBytes_ = kRecordHeadBytes + 2 * static_cast<size_t>(count);
+    return true;
+  }
+  // Four words of a record, first in the low bits.
+  static void Store64(uint8_t* to, uint64_t w) {
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    std::memcpy(to, &w, 8);
+  }
+
+  // A number at p, perhaps negative, of one to five decimal digits: its value,
+  // and p moves past it. False for any other token. Six bytes after the
+  // sign can be read (the line is padded). Numbers' lengths vary from one to
+  // the next, so a loop that stops at the first non-digit mispredicts its end
+  // once a number: the digits are taken without a branch on where they end.
+  static bool QuickValue(const char*& p, int32_t& value) {
+    const bool negative = *p == '-';
+    const char* const digits = p + negative;
+    const auto digit = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(digits[i])) - '0'; };
     uint32_t v = 0;
     int n = 0;
     bool more = true;
@@ -411,22 +459,17 @@ class ScriptParser::Impl {
       v = more ? v * 10 + d : v;
       n += more;
     }
-    if (more && digit(5) <= 9) return 0;
-    value = static_cast<int32_t>(v);
-    return n;
+    if (n == 0 || (more && digit(5) <= 9)) return false;  // none, or six or more
+    value = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+    p = digits + n;
+    return true;
   }
 
-  // A number at p, perhaps negative, of one to five digits and within the
-  // range of its argument's kind: its word goes to `to`, and p and `to` move
-  // past it. False for any other token.
+  // A number at p, as QuickValue takes it, within the range of its
+  // argument's kind: its word goes to `to`, and p and `to` move past it.
   static bool QuickNumber(const char*& p, const HostArgKind& kind, uint8_t*& to) {
-    const bool negative = *p == '-';
-    p += negative;
     int32_t value = 0;
-    const int digits = QuickDigits(p, value);
-    if (digits == 0) return false;  // none, or six or more
-    p += digits;
-    if (negative) value = -value;
+    if (!QuickValue(p, value)) return false;
     if (value < kind.least || value > kind.greatest) return false;  // the full parse's, which warns
     Store16(to, WordOf(value));
     to += 2;

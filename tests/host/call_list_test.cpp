@@ -39,5 +39,30 @@ TEST(CallList, ViewsOutliveGrowthAndMoves) {
   EXPECT_EQ(plain.calls[1].args[0].word, 5);
 }
 
+// Calls read in turn, as a run reads them (a call of the operation before it
+// takes only its words), are the calls read one by one: runs of one
+// operation, of numbers and of data, broken by others, with text and without.
+TEST(CallList, CallsReadInTurnAreTheCallsReadByIndex) {
+  const std::string source =
+      "Line 1 2 3 4\nLine -5 6 7 8\nLine 9 10 11 12\nSetColour 3\nLine 13 14 15 16\n"
+      "BoardText 3 \"ab\" 10 20\nBoardText 4 \"c\" 30 40\nLine 17 18 19 20\nMoveTo 1 2\nMoveTo 3 4\n"
+      "GetScreenExtent\nGetScreenExtent\nLine 21 22 23 24 # the last\n";
+  const auto shown = [](const ScriptCall& c) {
+    std::string s = std::to_string(c.line) + " '" + std::string(c.text) + "' " + c.op->name;
+    for (const ScriptArg& a : c.args) {
+      s += " " + std::to_string(static_cast<int>(a.kind)) + ":" + std::to_string(a.word) + ":";
+      for (uint8_t b : a.data) s += std::to_string(b) + ".";
+    }
+    return s;
+  };
+  for (bool keepText : {true, false}) {
+    const Script script = ParseScript(source, keepText);
+    ASSERT_THAT(script.errors, IsEmpty());
+    size_t i = 0;
+    for (const ScriptCall& call : script.calls) EXPECT_EQ(shown(call), shown(script.calls[i++])) << i;
+    EXPECT_EQ(i, 13u);
+  }
+}
+
 }  // namespace
 }  // namespace vidi

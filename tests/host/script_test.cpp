@@ -509,12 +509,13 @@ TEST(ScriptQuickPath, GivesWhatTheFullParseGives) {
       "BoardText 20 \"Add # via\" 610 138", "StrokeLabel \"\" 1 2 3  # none", "BoardLabel \"a\\\"b\" 1 2",
       "DrawDots 1 \"xy\"",    "StrokeLabel \"\xe9t\xe9\" 4 5 1",
       "Line 12345 -32768 65535 00042 # five digits, text after each", "MoveTo 123456 7 # six digits",
+      "Line 1234567 12345678 123456789 0 # seven to nine digits", "Line 9/ 0: 5\xFA 1",
       // Names that begin with another name, and one of more than 16 letters.
       "LineRel 5 -6",         "CircleRel 7 8 9 9 1",                "ShowIdentification",
       // Numbers beyond their argument's range, which the full parse warns of.
       "Circle 40000 0 5 5 1", "SetZoom -1",                         "SetColour 261",
   };
-  const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\\\x01\x7F";
+  const char alphabet[] = "0123456789-+x ,#\t\r\"()aZ_\\\x01\x7F/:\xFA";
   std::mt19937 rng(4242);
   for (bool keepText : {true, false}) {
     std::optional<ScriptParser> quick, full, check;
