@@ -43,11 +43,11 @@ DRIVER_FOLDERS = ("src/driver", "src/controller", "src/geometry", "src/fill", "s
 BOARD_FOLDERS = ("machine/board",)
 # The board's functions no plug-in call reaches: the reference drawers (which
 # the board's own oracle test holds the fast ones to), the test hooks, the
-# screen-line accessors and the counters' text.
+# screen-line accessors, the counters' text and the bus's ways in at once.
 BOARD_OUTSIDE = ("DrawLineReference", "FillRectangleReference", "SetReferenceDrawing", "SetStalled", "PowerOn",
                  "ScreenPixel", "SetScreenPixel", "SetPixelAtRow", "RowPixels", "Clear", "FormatCounters", "SetCommandObserver",
                  "DecoderIdle", "PartialCommand", "FindCommand", "ResetCounters", "TakeWordAtOnce", "GiveWordAtOnce",
-                 "ReadyForWord")
+                 "ReadyForWord", "TakeWordsAtOnce", "TakeCommand", "TakeWordsOneByOne")
 FONT_DATA = {"src/text/stroke_font.cpp", "src/text/controller_font.cpp"}
 KINDS = ("comparison", "logical", "constant", "statement")
 BUILD_DIR = "build-mutate"  # the mutate preset's binaryDir, inside the scratch copy
