@@ -4,19 +4,30 @@
 #include "host/machine.h"
 
 namespace vidi {
+namespace {
 
-PlacedCall Place(const Operation& op, const ScriptArgs& args) {
-  PlacedCall p;
-  p.op = &op;
+// Bit k: the argument kind k is placed as its word.
+const uint32_t kWordKinds = [] {
+  uint32_t kinds = 0;
+  for (const HostArgKind& kind : kHostArgKinds)
+    if (kind.placed == Placed::Word) kinds |= 1u << static_cast<unsigned>(kind.kind);
+  return kinds;
+}();
+static_assert(kArgKindCount <= 32);
+
+bool PlacedAsWord(Arg kind) { return (kWordKinds >> static_cast<unsigned>(kind) & 1) != 0; }
+
+// Places args[first] on, after `first` words placed already (up to the first
+// argument placed otherwise than as its word).
+void PlaceRest(PlacedCall& p, const ScriptArgs& args, size_t first) {
   uint16_t data = kHostDataOffset;
   uint16_t out = kHostOutputOffset;
   uint16_t* const w = p.words.data();
-  size_t words = 0;  // kept here, not in p, until the end
-  const size_t count = args.size();
-  for (size_t i = 0; i < count; ++i) {
+  size_t words = first;  // kept here, not in p, until the end
+  for (size_t i = first; i < args.size(); ++i) {
     const ScriptArg& a = args[i];
     const HostArgKind& kind = HostKind(a.kind);
-    if (kind.placed == Placed::Word) {  // the usual argument, first
+    if (kind.placed == Placed::Word) {
       w[words++] = a.word;
       continue;
     }
@@ -46,6 +57,24 @@ PlacedCall Place(const Operation& op, const ScriptArgs& args) {
     w[words++] = at;
   }
   p.words.ResizeForOverwrite(words);
+}
+
+}  // namespace
+
+PlacedCall Place(const Operation& op, const ScriptArgs& args) {
+  PlacedCall p;
+  p.op = &op;
+  // Most calls pass words alone: the words up to the first argument placed
+  // otherwise are taken here, the rest (if any) by PlaceRest.
+  uint16_t* const w = p.words.data();
+  const size_t count = args.size();
+  size_t first = 0;
+  while (first < count && PlacedAsWord(args[first].kind)) {
+    w[first] = args[first].word;
+    ++first;
+  }
+  p.words.ResizeForOverwrite(first);
+  if (first < count) PlaceRest(p, args, first);
   return p;
 }
 
