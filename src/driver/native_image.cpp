@@ -74,16 +74,16 @@ int SlotAtOffset(uint16_t offset) {
 
 CallOutcome ExecuteFarCall(Driver& d, Registers& regs) {
   d.codeSegment = regs.cs;
-  if (regs.ip == kEntryJumpOffset || regs.ip == kDriverEntryOffset) {
-    DriverEntryCode()(d, regs);
-    ReturnFar(d, regs, kDriverEntryBytes);
-    return CallOutcome::Done;
+  EntryFn code = DriverEntryCode();
+  uint16_t bytes = kDriverEntryBytes;
+  if (regs.ip != kEntryJumpOffset && regs.ip != kDriverEntryOffset) {
+    const int slot = SlotAtOffset(regs.ip);
+    if (slot < 0) return CallOutcome::NoCode;
+    code = SlotCode(slot);
+    bytes = Operations()[slot].bytes;
   }
-  int slot = SlotAtOffset(regs.ip);
-  if (slot < 0) return CallOutcome::NoCode;
-  const Operation& op = Operations()[slot];
-  SlotCode(slot)(d, regs);
-  ReturnFar(d, regs, op.bytes);
+  code(d, regs);
+  ReturnFar(d, regs, bytes);
   return CallOutcome::Done;
 }
 
