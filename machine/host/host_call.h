@@ -74,6 +74,7 @@ struct CallResult {
   Registers regs;      // after the call: AX and DX hold its result
   int stackMoved = 0;  // bytes SP moved from the call to the return
   int stackBytes = 0;  // ... and what it had to move
+  bool returnedHome = true;  // CS:IP after the return is the host's return address
   bool outOfInstructions = false;  // x86: the fault is one of the call's instruction limits
   uint64_t instructions = 0;       // x86: the instructions the call ran
 

@@ -97,6 +97,8 @@ void Machine::Reset() {
   DosResult host = dos_.Allocate(kHostProgramParagraphs);
   if (!host.ok()) throw std::runtime_error("no memory for the host program");
   hostSegment_ = host.value;
+  if (Linear(FarPtr{hostSegment_, 0}) + 0x10000 > HostMemory::kSize)
+    throw std::logic_error("the host program's segment crosses the end of memory");
   dos_.SetCurrentPsp(hostSegment_);
   memory_.At(Linear(FarPtr{hostSegment_, kHostReturnOffset})) = kHlt;
   LoadDriver();
@@ -179,49 +181,68 @@ uint32_t Machine::StackBytes() const {
 }
 
 
-void Machine::Run(Registers& r, FarCallResult& result) {
-  if (driver_) {
-    try {
-      result.outcome = ExecuteFarCall(*driver_, r);
-    } catch (const PortsGaveUp& e) {
-      result.gaveUp = e.what();  // the call never returned
-    }
-    return;
+// Runs the far call the registers describe, to its return or its fault.
+void Machine::Run(CallResult& result) {
+  if (!driver_) return RunImage(result);
+  try {
+    if (ExecuteFarCall(*driver_, result.regs) == CallOutcome::NoCode) result.fault = CallFault::NoCode;
+  } catch (const PortsGaveUp& e) {
+    result.fault = CallFault::GaveUp;  // the call never returned
+    result.detail = e.what();
   }
+}
+
+void Machine::RunImage(CallResult& result) {
+  Registers& r = result.regs;
   CpuRun run = cpu_->Run(r, FarPtr{hostSegment_, kHostReturnOffset}, limits_);
   if (run.longestIdle > longestIdle_) longestIdle_ = run.longestIdle;
-  result.gaveUp = run.portsGaveUp;
-  result.fault = run.fault;
   result.outOfInstructions = run.outOfInstructions;
   result.instructions = run.instructions;
   if (run.stackUse > deepestStackUse_) deepestStackUse_ = run.stackUse;
-  if (result.fault.empty() && image_->map && run.stackUse + kInterruptStackRoom > StackBytes())
-    result.fault = "the call used " + std::to_string(run.stackUse) + " bytes of the image's " +
-                   std::to_string(StackBytes()) + "-byte stack, leaving less than " +
-                   std::to_string(kInterruptStackRoom) + " for interrupts";
+  if (!run.portsGaveUp.empty()) {
+    result.fault = CallFault::GaveUp;
+    result.detail = std::move(run.portsGaveUp);
+  } else if (!run.fault.empty()) {
+    result.fault = CallFault::CpuFault;
+    result.detail = std::move(run.fault);
+  } else if (image_->map && run.stackUse + kInterruptStackRoom > StackBytes()) {
+    result.fault = CallFault::CpuFault;
+    result.detail = "the call used " + std::to_string(run.stackUse) + " bytes of the image's " +
+                    std::to_string(StackBytes()) + "-byte stack, leaving less than " +
+                    std::to_string(kInterruptStackRoom) + " for interrupts";
+  }
   // The host's far call pushed its return address; the CPU's RETF popped it.
   if (run.halted) r.ip = kHostReturnOffset;
 }
 
 FarCallResult Machine::FarCall(FarPtr target, std::span<const uint16_t> words, std::vector<uint32_t>* writes) {
+  CallResult call;
+  Enter(target, words, 0, writes, call);
   FarCallResult result;
-  Enter(target, words, 0, writes, result.regs, result);
+  result.outcome = call.fault == CallFault::NoCode ? CallOutcome::NoCode : CallOutcome::Done;
+  result.regs = call.regs;
+  result.stackMoved = call.stackMoved;
+  result.returnedHome = call.returnedHome;
+  if (call.fault == CallFault::GaveUp) result.gaveUp = call.detail;
+  if (call.fault == CallFault::CpuFault) result.fault = call.detail;
+  result.outOfInstructions = call.outOfInstructions;
+  result.instructions = call.instructions;
   return result;
 }
 
 void Machine::Enter(FarPtr target, std::span<const uint16_t> words, uint16_t segmentWords,
-                    std::vector<uint32_t>* writes, Registers& r, FarCallResult& result) {
+                    std::vector<uint32_t>* writes, CallResult& result) {
+  Registers& r = result.regs;
   r.ss = hostSegment_;
-  // SP stays even and the stack's base is a multiple of 16, so a word pushed
-  // lies at an even linear address, its two bytes side by side, however the
-  // address wraps at 1 MiB (as Linear wraps it). Memory, SP and the stack's
-  // base are held here, not read again after every word stored.
-  uint8_t* const bytes = &memory_.At(0);
-  const uint32_t stack = Linear(FarPtr{r.ss, 0});
+  // The host's stack segment lies within the 1 MiB (Reset sees to it), so a
+  // word pushed has its two bytes side by side at the stack's base + SP, SP
+  // wrapping inside the segment. SP and the base are held here, not read
+  // again after every word stored.
+  uint8_t* const stack = &memory_.At(Linear(FarPtr{r.ss, 0}));
   uint16_t sp = kHostStackTop;
   auto push = [&](uint16_t w) {
     sp = static_cast<uint16_t>(sp - 2);
-    Store16(bytes + ((stack + sp) & (HostMemory::kSize - 1)), w);
+    Store16(stack + sp, w);
   };
   for (size_t i = 0; i < words.size(); ++i) push((segmentWords >> i) & 1 ? hostSegment_ : words[i]);
   const uint16_t spAtCall = sp;
@@ -232,19 +253,16 @@ void Machine::Enter(FarPtr target, std::span<const uint16_t> words, uint16_t seg
   r.ip = target.offset;
 
   if (target.segment != imageSegment_) {
-    result.outcome = CallOutcome::NoCode;
+    result.fault = CallFault::NoCode;
     r.sp = spAtCall;
     return;
   }
   memory_.AttachWriteLog(writes);
-  Run(r, result);
+  Run(result);
   memory_.AttachWriteLog(nullptr);
   if (writes && image_) DropImageOwnWrites(*writes, spAtCall);
-  if (!result.gaveUp.empty() || !result.fault.empty()) return;  // the call never returned
-  if (result.outcome == CallOutcome::NoCode) {
-    r.sp = spAtCall;
-    return;
-  }
+  if (result.fault == CallFault::NoCode) r.sp = spAtCall;
+  if (result.fault != CallFault::None) return;  // the call never returned, or never began
   result.stackMoved = r.sp - spAtCall;
   result.returnedHome = r.cs == hostSegment_ && r.ip == kHostReturnOffset;
 }
@@ -272,28 +290,17 @@ CallResult Machine::Invoke(const PlacedCall& call, std::vector<uint32_t>* writes
       for (int k = 0; k < out.bytes; ++k) memory_.Write8(FarPtr{seg, static_cast<uint16_t>(out.offset + k)}, 0);
   if (call.hostBlock) memory_.Write16(Advance(hostBlock(), kHostBlockMagic), call.magic);
 
-  // The words are pushed from the call as they are and the registers kept in
-  // the result: a copy of either, read back whole right after it was written
-  // a word at a time, would wait for those writes.
+  // The words are pushed from the call as they are, and the registers and how
+  // the call ended kept in the result, not copied there after the call.
   CallResult result;
   const bool handshake = !call.op->HasSlot();
   result.target = handshake ? FarPtr{imageSegment_, kEntryJumpOffset} : OperationAddress(call.op->slot);
-  FarCallResult r;
   Enter(result.target, std::span<const uint16_t>(call.words.data(), call.words.size()), call.segmentWords, writes,
-        result.regs, r);
-  result.stackMoved = r.stackMoved;
+        result);
   result.stackBytes = call.StackBytes();
-  result.outOfInstructions = r.outOfInstructions;
-  result.instructions = r.instructions;
-  if (!r.gaveUp.empty()) {
-    result.fault = CallFault::GaveUp;
-    result.detail = r.gaveUp;
-  } else if (!r.fault.empty()) {
-    result.fault = CallFault::CpuFault;
-    result.detail = r.fault;
-  } else if (r.outcome == CallOutcome::NoCode) {
-    result.fault = CallFault::NoCode;
-  } else if (r.stackMoved != result.stackBytes || !r.returnedHome) {
+  if (result.fault != CallFault::None) {
+    // GaveUp, CpuFault or NoCode: nothing more to judge
+  } else if (result.stackMoved != result.stackBytes || !result.returnedHome) {
     result.fault = CallFault::StackMismatch;
   } else if (framer_ ? !framer_->Idle() : !board_.DecoderIdle()) {
     result.fault = CallFault::DecoderBusy;

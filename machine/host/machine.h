@@ -191,12 +191,14 @@ class Machine {
   void LoadDriver();
   // The far call of FarCall and Invoke: the words pushed are `words`, but
   // for those marked in `segmentWords` (bit i for words[i]), which get the
-  // host's segment. The registers are `regs`, which may be result.regs: each
-  // caller keeps them where it wants them, instead of copying them after the
-  // call.
+  // host's segment. It fills in the registers, the stack moved, whether it
+  // came home, and its fault if it never returned (GaveUp, CpuFault) or had no
+  // code to run (NoCode); the rest is for Invoke to judge.
   void Enter(FarPtr target, std::span<const uint16_t> words, uint16_t segmentWords, std::vector<uint32_t>* writes,
-             Registers& regs, FarCallResult& result);
-  void Run(Registers& regs, FarCallResult& result);
+             CallResult& result);
+  void Run(CallResult& result);
+  // The x86 back-end's part of Run, out of line: the native one's call stays small.
+  [[gnu::noinline]] void RunImage(CallResult& result);
   void DropImageOwnWrites(std::vector<uint32_t>& writes, uint16_t spAtCall) const;
 };
 
