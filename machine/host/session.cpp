@@ -141,30 +141,35 @@ std::vector<std::string> Session::TakeEventLines() {
 
 CallReport Session::Finish(std::string_view text, const CallResult& result, std::string&& resultLine) {
   CallReport report;
-  if (transcript_ == Transcript::None) {
-    machine_.dos().DropConsoleOutput();  // not shown; not kept either
-  } else {
-    report.lines.push_back("> " + std::string(text));
-    for (std::string& line : TakeEventLines()) report.lines.push_back(std::move(line));
-    if (!resultLine.empty()) report.lines.push_back(std::move(resultLine));
-  }
+  report.lines.push_back("> " + std::string(text));
+  for (std::string& line : TakeEventLines()) report.lines.push_back(std::move(line));
+  if (!resultLine.empty()) report.lines.push_back(std::move(resultLine));
   if (!result.Done()) report.fault = FaultText(result);
+  return report;
+}
+
+CallReport Session::Quiet(const CallResult& result) {
+  machine_.dos().DropConsoleOutput();  // not shown; not kept either
+  CallReport report;
+  if (!result.Done()) [[unlikely]] report.fault = FaultText(result);
   return report;
 }
 
 CallReport Session::Handshake(uint16_t magic, std::string_view text) { return Call(PlaceHandshake(magic), text); }
 
-CallReport Session::Run(const ScriptCall& call) { return Call(Place(*call.op, call.args), call.text); }
+CallReport Session::Run(const ScriptCall& call) {
+  // No line to make, so nothing to learn of what the call wrote.
+  if (transcript_ == Transcript::None) return Quiet(machine_.Invoke(Place(*call.op, call.args)));
+  return Call(Place(*call.op, call.args), call.text);
+}
 
 CallReport Session::Call(const PlacedCall& placed, std::string_view text) {
+  if (transcript_ == Transcript::None) return Quiet(machine_.Invoke(placed));
   const Operation& op = *placed.op;
   const HostMemory& m = machine_.memory();
   const uint16_t seg = machine_.hostSegment();
-  // Only a result line needs to know what the call wrote.
-  const bool transcript = transcript_ != Transcript::None;
   writes_.clear();
-  const CallResult r = machine_.Invoke(placed, transcript ? &writes_ : nullptr);
-  if (!transcript) return Finish(text, r, {});
+  const CallResult r = machine_.Invoke(placed, &writes_);
 
   std::string line;
   switch (op.result) {

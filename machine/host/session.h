@@ -55,6 +55,7 @@ class Session {
  private:
   CallReport Call(const PlacedCall& placed, std::string_view text);
   CallReport Finish(std::string_view text, const CallResult& result, std::string&& resultLine);
+  CallReport Quiet(const CallResult& result);  // the report of a call without a transcript
   std::vector<std::string> TakeEventLines();
 
   Machine& machine_;
