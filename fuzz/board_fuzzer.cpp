@@ -30,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       board->Write(vidi::kDataLowOffset, in.U8());
       board->Write(vidi::kDataHighOffset, in.U8() & 0x1F);
     }
+    if ((op & 0xF0) == 0xE0) {
+      // A few words in one call, as the bus hands a command's words to the board.
+      uint16_t words[18];
+      const size_t n = in.U8() % (sizeof words / sizeof words[0] + 1);
+      for (size_t i = 0; i < n; ++i) words[i] = i == 0 ? in.U8() & 0x1F : in.U16();
+      if (board->TakeWordsAtOnce(words, n) > n) std::abort();
+    }
   }
   if (board->DecoderIdle() && !board->PartialCommand().empty()) std::abort();
   for (int x = 0; x < 1024; x += 97) (void)board->ScreenPixel(x, 1023 - x);
