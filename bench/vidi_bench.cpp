@@ -157,6 +157,7 @@ std::unique_ptr<Machine> NewMachine() { return std::make_unique<Machine>(); }
 void RunScriptText(Machine& machine, std::string_view text) {
   ScriptParser check(false);
   CallList calls;
+  check.WriteRecordsAt(&calls);
   ForEachLine(text, [&](std::string_view line) {
     if (check.ParseLine(line) && check.Errors().empty()) calls.Append(check.Record());
     return !check.GaveUp();

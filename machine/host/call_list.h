@@ -150,13 +150,24 @@ class CallList {
   Iterator end() const { return Iterator(this, starts_.size()); }
   void clear();
 
-  // Adds a call's record, as ScriptParser::Record gives it.
+  // Adds a call's record, as ScriptParser::Record gives it: one written in
+  // the list's Room is taken where it lies.
   void Append(std::span<const uint8_t> record) {
-    if (record.size() > blockSize_ - blockUsed_) NewBlock(record.size());
-    uint8_t* const at = block_ + blockUsed_;
-    CopyBytes(at, record.data(), record.size());
+    uint8_t* at = block_ + blockUsed_;
+    if (record.data() != at) {
+      if (record.size() > blockSize_ - blockUsed_) NewBlock(record.size());
+      at = block_ + blockUsed_;
+      CopyBytes(at, record.data(), record.size());
+    }
     blockUsed_ += record.size();
     starts_.push_back(at);
+  }
+  // Room for a record of up to `bytes` at the list's end, where a parser
+  // writes the record it makes, to be appended without a copy; valid until
+  // the list changes.
+  uint8_t* Room(size_t bytes) {
+    if (bytes > blockSize_ - blockUsed_) NewBlock(bytes);
+    return block_ + blockUsed_;
   }
   // Bytes held, for the calls and their index.
   size_t BytesHeld() const;

@@ -222,6 +222,7 @@ class ScriptParser::Impl {
 
   void SetQuickPath(bool on) { quickPath_ = on; }
   void SetCheckOnly(bool on) { checkOnly_ = on; }
+  void WriteRecordsAt(CallList* calls) { calls_ = calls; }
 
   bool ParseLine(std::string_view line) {
     if (!StartLine()) return false;
@@ -267,7 +268,7 @@ class ScriptParser::Impl {
     return call_;
   }
   std::span<const uint8_t> Record() const {
-    return quickBytes_ != 0 ? std::span<const uint8_t>(quick_.data(), quickBytes_) : std::span<const uint8_t>(record_);
+    return quickBytes_ != 0 ? std::span<const uint8_t>(quickRecord_, quickBytes_) : std::span<const uint8_t>(record_);
   }
   int LinesSeen() const { return lineNumber_; }
   const std::vector<ScriptError>& Errors() const { return errors_; }
@@ -403,6 +404,7 @@ class ScriptParser::Impl {
     const size_t textBytes = static_cast<size_t>(t - text);
     uint8_t* const recordEnd = keepText ? std::copy(args, a, t) : a;
     StoreRecordTextBytes(record, textBytes);
+    quickRecord_ = record;
     quickBytes_ = static_cast<size_t>(recordEnd - record);
     return true;
   }
@@ -428,7 +430,8 @@ class ScriptParser::Impl {
     }
     if (!RestIsComment(p, end)) return false;
     if (checkOnly_) return true;
-    uint8_t* const record = quick_.data();
+    uint8_t* const record = calls_ ? calls_->Room(kRecordHeadBytes + 16) : quick_.data();
+    quickRecord_ = record;
     StoreRecordHead(record, lineNumber_, index, 0);
     Store64(record + kRecordHeadBytes, low);  // words past the count are 0, not the record's
     Store64(record + kRecordHeadBytes + 8, high);
@@ -721,7 +724,9 @@ class ScriptParser::Impl {
   static constexpr size_t kQuickPad = 16;
   std::array<char, kQuickBytes + kQuickPad> quickLine_{};
   LastName last_;
+  const uint8_t* quickRecord_ = nullptr;  // quick_, or the room at the end of calls_
   size_t quickBytes_ = 0;
+  CallList* calls_ = nullptr;
   ScriptCall call_;
   bool decoded_ = false;
 };
@@ -739,10 +744,12 @@ size_t ScriptParser::HeldBytes() const { return impl_->HeldBytes(); }
 bool ScriptParser::GaveUp() const { return impl_->GaveUp(); }
 void ScriptParser::SetQuickPath(bool on) { impl_->SetQuickPath(on); }
 void ScriptParser::SetCheckOnly(bool on) { impl_->SetCheckOnly(on); }
+void ScriptParser::WriteRecordsAt(CallList* calls) { impl_->WriteRecordsAt(calls); }
 
 Script ParseScript(std::string_view source, bool keepText) {
   Script script;
   ScriptParser parser(keepText);
+  parser.WriteRecordsAt(&script.calls);
   ForEachLine(source, [&](std::string_view line) {
     if (parser.ParseLine(line) && parser.Errors().empty()) script.calls.Append(parser.Record());
     const std::vector<ScriptWarning>& warnings = parser.LineWarnings();

@@ -81,6 +81,9 @@ class ScriptParser {
   // free of errors, and every error is kept, but the call is not made, so
   // Call() and Record() show none. What a first pass over a script needs.
   void SetCheckOnly(bool on);
+  // Records of the usual calls are written in the room at the end of `calls`
+  // (CallList::Room), where their Append takes them without a copy.
+  void WriteRecordsAt(CallList* calls);
 
  private:
   class Impl;

@@ -64,5 +64,28 @@ TEST(CallList, CallsReadInTurnAreTheCallsReadByIndex) {
   }
 }
 
+// Records the parser writes in the room at the list's end, appended in
+// place, stay whole as the list runs past its first blocks, between records
+// copied in (a line with text) and after a line that makes no call.
+TEST(CallList, RecordsWrittenInPlaceStayWholeAcrossBlocks) {
+  std::string source;
+  for (int i = 0; i < 150000; ++i) {
+    source += "Line " + std::to_string(i % 1000) + " " + std::to_string(i / 1000) + " -1 7\n";
+    if (i % 9999 == 0) source += "BoardText 3 \"t\" 1 2\n# a comment\n";
+  }
+  const Script script = ParseScript(source, false);
+  ASSERT_THAT(script.errors, IsEmpty());
+  int line = 0;
+  for (const ScriptCall& call : script.calls) {
+    if (call.op->name == std::string_view("BoardText")) continue;
+    ASSERT_EQ(call.args[0].word, line % 1000) << line;
+    ASSERT_EQ(call.args[1].word, line / 1000) << line;
+    ASSERT_EQ(call.args[2].word, 0xFFFF) << line;
+    ASSERT_EQ(call.args[3].word, 7) << line;
+    ++line;
+  }
+  EXPECT_EQ(line, 150000);
+}
+
 }  // namespace
 }  // namespace vidi

@@ -408,6 +408,7 @@ int RunScript(const Options& o) {
   ScriptParser check(keepText && !twice);
   check.SetCheckOnly(twice);  // a file's calls are made again by the second pass
   CallList calls;
+  check.WriteRecordsAt(&calls);
   std::vector<uint64_t> sums;  // of the blocks the first pass read
   size_t total = 0;
   const bool read = [&] {
