@@ -410,38 +410,33 @@ class ScriptParser::Impl {
   }
 
   // The rest of a line, from p after the name, of a call whose arguments are
-  // all numbers, the usual line, when the parser keeps no text. The words
-  // are gathered in registers, four to a 64-bit word, first in the low bits,
-  // and stored once they all are: a store of theirs can change nothing the
-  // loop reads, and none is read back in pieces.
+  // all numbers, the usual line, when the parser keeps no text. Each word
+  // goes straight to the record, which is nowhere read before the line is
+  // done (a parser that only checks writes it to its own store, unused).
   bool QuickNumbersLine(const char* p, const char* end, int index) {
     const int count = ArgsOf(index).count;
     const NumberRanges& ranges = kNumberRanges[static_cast<size_t>(index)];
-    uint64_t low = 0, high = 0;
+    uint8_t* const record = calls_ && !checkOnly_ ? calls_->Room(kRecordHeadBytes + 2 * kMaxArgs) : quick_.data();
+    uint8_t* const words = record + kRecordHeadBytes;
     for (int i = 0; i < count; ++i) {
       if (*p != ' ') return false;
       ++p;
       int32_t value = 0;
       if (!QuickValue(p, value)) return false;
       if (!ranges[static_cast<size_t>(i)].Holds(value)) return false;  // the full parse's, which warns
-      const uint64_t word = WordOf(value);
-      if (i < 4) low |= word << (16 * i);
-      else high |= word << (16 * (i - 4));
+      StoreWord(words + 2 * i, WordOf(value));
     }
     if (!RestIsComment(p, end)) return false;
     if (checkOnly_) return true;
-    uint8_t* const record = calls_ ? calls_->Room(kRecordHeadBytes + 16) : quick_.data();
-    quickRecord_ = record;
     StoreRecordHead(record, lineNumber_, index, 0);
-    Store64(record + kRecordHeadBytes, low);  // words past the count are 0, not the record's
-    Store64(record + kRecordHeadBytes + 8, high);
+    quickRecord_ = record;
     quickBytes_ = kRecordHeadBytes + 2 * static_cast<size_t>(count);
     return true;
   }
-  // Four words of a record, first in the low bits.
-  static void Store64(uint8_t* to, uint64_t w) {
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    std::memcpy(to, &w, 8);
+  // Store16 in one store, where the compiler would make two of it.
+  static void StoreWord(uint8_t* to, uint16_t word) {
+    if constexpr (std::endian::native == std::endian::big) word = static_cast<uint16_t>(word << 8 | word >> 8);
+    std::memcpy(to, &word, 2);
   }
 
   // A number at p, perhaps negative, of one to five decimal digits: its value,
