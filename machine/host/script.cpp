@@ -371,6 +371,13 @@ class ScriptParser::Impl {
       last_.Remember(name, static_cast<size_t>(p - name), index);
     }
     if (!keepText_ && ArgsOf(index).numbers) return QuickNumbersLine(p, end, index);
+    return QuickMixedLine(p, end, name, index);
+  }
+
+  // The rest of any other line the quick path takes, from p after the name
+  // at `name`: out of line, so that the usual line's path, inlined where
+  // lines are read, stays short.
+  [[gnu::noinline]] bool QuickMixedLine(const char* p, const char* end, const char* name, int index) {
     // Copies of what the loop reads, which its byte stores could otherwise
     // change for all the compiler knows.
     const ArgList list = ArgsOf(index);
