@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +24,13 @@ char LineEndOf(std::string_view start);
 template <typename F>
 void ForEachLine(std::string_view source, F&& line) {
   const char lineEnd = LineEndOf(source);
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find(lineEnd, start);
-    if (end == std::string_view::npos) end = source.size();
-    if (!line(source.substr(start, end - start))) return;
-    start = end + 1;
+  const char* start = source.data();
+  const char* const end = start + source.size();
+  while (start < end) {
+    const auto* found = static_cast<const char*>(std::memchr(start, lineEnd, static_cast<size_t>(end - start)));
+    const char* const stop = found ? found : end;
+    if (!line(std::string_view(start, static_cast<size_t>(stop - start)))) return;
+    start = stop + 1;
   }
 }
 

@@ -447,14 +447,24 @@ class ScriptParser::Impl {
   }
 
   // A number at p, perhaps negative, of one to five decimal digits: its value,
-  // and p moves past it. False for any other token. Six bytes after the
-  // sign can be read (the line is padded). Numbers' lengths vary from one to
-  // the next, so a loop that stops at the first non-digit mispredicts its end
-  // once a number: the digits are taken without a branch on where they end.
+  // and p moves past it. False for any other token. A script's numbers are
+  // seldom negative: their sign is taken apart from the usual number's path.
   static bool QuickValue(const char*& p, int32_t& value) {
-    const bool negative = *p == '-';
-    const char* const digits = p + negative;
-    const auto digit = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(digits[i])) - '0'; };
+    if (*p == '-') [[unlikely]] {
+      ++p;
+      if (!QuickDigits(p, value)) return false;
+      value = -value;
+      return true;
+    }
+    return QuickDigits(p, value);
+  }
+
+  // One to five decimal digits at p: their value, and p moves past them.
+  // Six bytes from p can be read (the line is padded). Numbers' lengths vary
+  // from one to the next, so the digits are written to be taken without a
+  // branch on where they end.
+  static bool QuickDigits(const char*& p, int32_t& value) {
+    const auto digit = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(p[i])) - '0'; };
     uint32_t v = 0;
     int n = 0;
     bool more = true;
@@ -465,8 +475,8 @@ class ScriptParser::Impl {
       n += more;
     }
     if (n == 0 || (more && digit(5) <= 9)) return false;  // none, or six or more
-    value = negative ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
-    p = digits + n;
+    value = static_cast<int32_t>(v);
+    p += n;
     return true;
   }
 
