@@ -1,8 +1,7 @@
 // Byte-wide I/O port access, the driver's only path to the VIDI controller:
-// PortIo::In(port) and PortIo::Out(port, value), and PortIo::SendWord(word)
-// and PortIo::ReceiveWord(), the accesses of one word sent or received, and
-// in the native build PortIo::SendWords(words, n), those of n words sent one
-// after another. The
+// PortIo::In(port) and PortIo::Out(port, value), PortIo::SendWord(word) and
+// PortIo::ReceiveWord(), the accesses of one word sent or received, and
+// PortIo::SendWords(words, n), those of n words sent one after another. The
 // native build reaches the emulated board through a virtual interface; the
 // DOS image uses IN and OUT.
 #pragma once

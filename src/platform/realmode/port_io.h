@@ -1,6 +1,7 @@
 // PortIo in the DOS image: the CPU's IN and OUT instructions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vidi {
@@ -18,8 +19,8 @@ class PortIo {
   // The driver sends a command's words here with a call each (see SendWords
   // in controller/link.h): gathered first, they would only cost stack.
   static constexpr bool kSendsWordsTogether = false;
-  void SendWords(const uint16_t* words, uint16_t n) {
-    for (uint16_t i = 0; i < n; ++i) SendWord(words[i]);
+  void SendWords(const uint16_t* words, size_t n) {
+    for (size_t i = 0; i < n; ++i) SendWord(words[i]);
   }
 };
 
