@@ -244,7 +244,11 @@ void Machine::Enter(FarPtr target, std::span<const uint16_t> words, uint16_t seg
     sp = static_cast<uint16_t>(sp - 2);
     Store16(stack + sp, w);
   };
-  for (size_t i = 0; i < words.size(); ++i) push((segmentWords >> i) & 1 ? hostSegment_ : words[i]);
+  if (segmentWords == 0) {  // the usual call: words alone
+    for (const uint16_t w : words) push(w);
+  } else {
+    for (size_t i = 0; i < words.size(); ++i) push((segmentWords >> i) & 1 ? hostSegment_ : words[i]);
+  }
   const uint16_t spAtCall = sp;
   push(hostSegment_);  // the far call pushes CS, then IP
   push(kHostReturnOffset);
@@ -279,7 +283,7 @@ void Machine::DropImageOwnWrites(std::vector<uint32_t>& writes, uint16_t spAtCal
   });
 }
 
-CallResult Machine::Invoke(const PlacedCall& call, std::vector<uint32_t>* writes) {
+void Machine::PlaceMemory(const PlacedCall& call) {
   const uint16_t seg = hostSegment_;
   for (const PlacedCall::Data& data : call.data) {
     const FarPtr at{seg, data.offset};
@@ -289,6 +293,11 @@ CallResult Machine::Invoke(const PlacedCall& call, std::vector<uint32_t>* writes
     if (out.zeroFirst)
       for (int k = 0; k < out.bytes; ++k) memory_.Write8(FarPtr{seg, static_cast<uint16_t>(out.offset + k)}, 0);
   if (call.hostBlock) memory_.Write16(Advance(hostBlock(), kHostBlockMagic), call.magic);
+}
+
+CallResult Machine::Invoke(const PlacedCall& call, std::vector<uint32_t>* writes) {
+  const uint16_t seg = hostSegment_;
+  if (!call.data.empty() || !call.outputs.empty() || call.hostBlock) PlaceMemory(call);
 
   // The words are pushed from the call as they are, and the registers and how
   // the call ended kept in the result, not copied there after the call.

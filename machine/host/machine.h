@@ -189,6 +189,8 @@ class Machine {
   uint64_t longestIdle_ = 0;
 
   void LoadDriver();
+  // A call's data, its outputs zeroed and the HostBlock's magic, in the host's segment.
+  [[gnu::noinline]] void PlaceMemory(const PlacedCall& call);
   // The far call of FarCall and Invoke: the words pushed are `words`, but
   // for those marked in `segmentWords` (bit i for words[i]), which get the
   // host's segment. It fills in the registers, the stack moved, whether it
