@@ -25,14 +25,8 @@ class HostMemory {
   }
 
   // Words are little-endian; the high byte is at offset + 1 in the same segment.
-  // A word that wraps neither its segment nor the 1 MiB has its bytes side by
-  // side and is read in one load. Inlined always: every argument word of every
-  // call is read here.
-  [[gnu::always_inline]] uint16_t Read16(FarPtr p) const {
-    const uint32_t low = Linear(p);
-    const uint8_t* const at = bytes_.data() + low;
-    if (p.offset != 0xFFFF && low != kSize - 1) [[likely]] return static_cast<uint16_t>(at[0] | at[1] << 8);
-    return static_cast<uint16_t>(at[0] | bytes_[Linear(Advance(p, 1))] << 8);
+  uint16_t Read16(FarPtr p) const {
+    return static_cast<uint16_t>(Read8(p) | (Read8(Advance(p, 1)) << 8));
   }
   void Write16(FarPtr p, uint16_t value) {
     const uint32_t low = Linear(p), high = Linear(Advance(p, 1));
